@@ -1,0 +1,36 @@
+#pragma once
+// DOS error codes as INT 21h returns them in AX with carry set.
+#include <cstdint>
+
+namespace quirn::dos {
+
+enum Error : uint16_t {
+  kOk = 0,
+  kInvalidFunction = 1,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInsufficientMemory = 8,
+  kInvalidAccessCode = 12,
+  kInvalidData = 13,
+  kInvalidDrive = 15,
+  kCurrentDirectory = 16,
+  kNotSameDevice = 17,
+  kNoMoreFiles = 18,
+  kWriteProtect = 19,
+  kDriveNotReady = 21,
+  kSeekError = 25,
+  kWriteFault = 29,
+  kReadFault = 30,
+  kGeneralFailure = 31,
+  kSharingViolation = 32,
+  kDiskFull = 39,  // reported by DOS as a short write; kept for the host's ENOSPC
+  kFileExists = 80,
+};
+
+// Maps a host errno to the DOS code a program would see.
+uint16_t FromErrno(int err);
+
+}  // namespace quirn::dos

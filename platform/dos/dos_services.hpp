@@ -1,0 +1,110 @@
+#pragma once
+// DOS file services over the host file system.
+//
+// Drive C: is the host root and its current directory is the host's current directory; further
+// drives come from the settings. DOS paths take "\" or "/", are looked up one component at a
+// time case-insensitively (an exact match wins), and are shown upper-cased with "\". New files
+// are created under the name as given. Every call returns a DOS error code (0 = success).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos_errors.hpp"
+#include "platform/settings.hpp"
+
+namespace quirn {
+class OutputSink;
+}
+
+namespace quirn::dos {
+
+using Handle = uint16_t;
+
+// Access code of the open call (AL bits 0-2); sharing bits are accepted and ignored.
+enum class Access : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
+enum class SeekFrom : uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
+
+// File attribute bits.
+enum Attr : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+// The disk transfer area record of find first / find next, in DOS's own field order.
+struct FindData {
+  // Search state kept between calls (DOS keeps it in the DTA's reserved bytes).
+  std::string host_dir;
+  std::vector<std::string> pending;
+  uint8_t attr_mask = 0;
+  // The found entry.
+  uint8_t attr = 0;
+  uint16_t time = 0;
+  uint16_t date = 0;
+  uint32_t size = 0;
+  std::string name;  // upper-cased, as DOS shows it
+};
+
+class DosServices {
+ public:
+  static constexpr int kMaxHandles = 20;  // job file table entries in the PSP
+
+  // `console` receives what is written to the standard output and error handles
+  // while they are not redirected to a host file.
+  DosServices(const Settings& settings, OutputSink& console);
+  ~DosServices();
+  DosServices(const DosServices&) = delete;
+  DosServices& operator=(const DosServices&) = delete;
+
+  // --- handles (INT 21h 3Ch-42h, 5Ah, 5Bh) ---
+  uint16_t Open(const std::string& path, Access access, Handle& out);
+  uint16_t Create(const std::string& path, uint8_t attr, Handle& out);  // truncates an existing file
+  uint16_t CreateNew(const std::string& path, uint8_t attr, Handle& out);  // fails with 80 if it exists
+  // Creates a file with a new unique name in `dir` (which ends with "\" or is empty for the
+  // current directory); `full_name` receives dir followed by the generated name.
+  uint16_t CreateUnique(const std::string& dir, uint8_t attr, std::string& full_name, Handle& out);
+  uint16_t Read(Handle h, std::span<uint8_t> buf, uint32_t& done);
+  // A write of zero bytes truncates or extends the file at the current position, as DOS does.
+  uint16_t Write(Handle h, std::span<const uint8_t> buf, uint32_t& done);
+  uint16_t Seek(Handle h, int32_t offset, SeekFrom from, uint32_t& new_pos);
+  uint16_t Close(Handle h);
+  uint16_t Duplicate(Handle h, Handle& out);           // 45h
+  uint16_t ForceDuplicate(Handle h, Handle target);    // 46h
+  bool IsOpen(Handle h) const;
+  // The host file descriptor behind a handle, for EXEC's inheritance; -1 for the console.
+  int HostFd(Handle h) const;
+
+  // --- names (INT 21h 41h, 43h, 4Eh, 4Fh, 60h) ---
+  uint16_t Delete(const std::string& path);
+  uint16_t GetAttributes(const std::string& path, uint8_t& attr);
+  uint16_t FindFirst(const std::string& pattern, uint8_t attr_mask, FindData& data);
+  uint16_t FindNext(FindData& data);
+  // Full-path expansion: drive and directory from the current ones, "." and ".." resolved,
+  // separators made "\", the result upper-cased ("C:\WORK\README.TXT").
+  uint16_t FullPath(const std::string& path, std::string& out) const;
+  // The host path a DOS path names (case-insensitive lookup); for EXEC and tests.
+  uint16_t HostPath(const std::string& path, std::string& out) const;
+  // The DOS form of an absolute host path, through the drive whose folder holds it
+  // ("/work/x.txt" -> "C:\WORK\X.TXT"); used for the program's own path and PATH.
+  std::string DosNameOfHost(const std::string& host_path) const;
+
+  // --- drives and directories (INT 21h 0Eh, 19h, 3Bh, 47h) ---
+  uint8_t CurrentDrive() const;  // 0 = A:
+  uint16_t SetCurrentDrive(uint8_t drive);
+  // Current directory of `drive` (0 = default, 1 = A:, ...) without drive and leading "\".
+  uint16_t CurrentDirectory(uint8_t drive, std::string& out) const;
+  uint16_t ChangeDirectory(const std::string& path);
+  bool DriveExists(uint8_t drive) const;  // 0 = A:
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quirn::dos

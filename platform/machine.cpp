@@ -1,0 +1,38 @@
+#include "platform/machine.hpp"
+
+#include <climits>
+#include <unistd.h>
+
+namespace quirn {
+
+namespace {
+OutputSink& ConsoleOf(MachineOptions& o, std::unique_ptr<OutputSink>& own) {
+  if (o.console) return *o.console;
+  own = std::make_unique<FdOutputSink>(1);
+  return *own;
+}
+}  // namespace
+
+Machine::Machine(MachineOptions options)
+    : settings(options.settings),
+      clock(settings.VirtualClock() ? MakeVirtualClock() : MakeRealClock()),
+      console(ConsoleOf(options, own_console_)),
+      dos(settings, console),
+      vga(ports, *clock),
+      runtime(*this, std::move(options.args), options.host_program_path) {}
+
+Machine::~Machine() { console.Flush(); }
+
+MachineOptions Machine::HostOptions(int argc, char** argv) {
+  MachineOptions o;
+  o.settings = Settings::FromEnvironment();
+  for (int i = 1; i < argc; ++i) o.args.emplace_back(argv[i]);
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  o.host_program_path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(argc > 0 ? argv[0] : "");
+  return o;
+}
+
+bool Machine::Interrupt(uint8_t n, Registers& r) { return callbacks.Invoke(memory.Vector(n), *this, r); }
+
+}  // namespace quirn

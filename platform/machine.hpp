@@ -1,0 +1,76 @@
+#pragma once
+// The virtual PC a program runs on. One per program run; passed by reference, never global.
+//
+// A program's main():
+//   int main(int argc, char** argv) {
+//     quirn::Machine m(quirn::Machine::HostOptions(argc, argv));
+//     return quirn::RunProgram(m, quirn::cfgcomp::QuirnCfgMain);
+//   }
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "platform/dos/dos_services.hpp"
+#include "platform/hardware/vga.hpp"
+#include "platform/interrupts.hpp"
+#include "platform/memory.hpp"
+#include "platform/ports.hpp"
+#include "platform/runtime/output_sink.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/settings.hpp"
+
+namespace quirn {
+
+struct MachineOptions {
+  Settings settings;
+  std::vector<std::string> args;  // the command-line parameters, without the program name
+  std::string host_program_path;  // the program's own file on the host
+  // Receives standard output; nullptr means the host's standard output.
+  OutputSink* console = nullptr;
+  // The terminal of the direct-to-screen console; tests give a pseudo-terminal.
+  std::string tty_path = "/dev/tty";
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineOptions options);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Options for a program started from the host shell: settings from the environment, the
+  // arguments as given, the own path from /proc/self/exe.
+  static MachineOptions HostOptions(int argc, char** argv);
+
+  // Port I/O; each access is an interrupt point.
+  uint8_t In(uint16_t port) {
+    Idle();
+    return ports.In(port);
+  }
+  void Out(uint16_t port, uint8_t value) {
+    Idle();
+    ports.Out(port, value);
+  }
+  // Software interrupt through the vector table; false when the vector names no handler.
+  bool Interrupt(uint8_t n, Registers& r);
+  // Called by busy-wait loops each pass: delivers pending hardware interrupts.
+  void Idle() {}
+
+  Settings settings;
+  Memory memory;
+  CallbackTable callbacks;
+  PortBus ports;
+  std::unique_ptr<Clock> clock;
+
+ private:
+  std::unique_ptr<OutputSink> own_console_;
+
+ public:
+  OutputSink& console;
+  dos::DosServices dos;
+  Vga vga;
+  Runtime runtime;
+};
+
+}  // namespace quirn

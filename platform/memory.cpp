@@ -1,0 +1,37 @@
+#include "platform/memory.hpp"
+
+namespace quirn {
+
+Memory::Memory() : bytes_(kSize, 0) {}
+
+uint16_t Memory::Read16(FarPtr p) const {
+  return static_cast<uint16_t>(Read8(p) | (Read8(p + 1) << 8));
+}
+
+uint32_t Memory::Read32(FarPtr p) const {
+  return uint32_t{Read16(p)} | (uint32_t{Read16(p + 2)} << 16);
+}
+
+void Memory::Write16(FarPtr p, uint16_t v) {
+  Write8(p, static_cast<uint8_t>(v));
+  Write8(p + 1, static_cast<uint8_t>(v >> 8));
+}
+
+void Memory::Write32(FarPtr p, uint32_t v) {
+  Write16(p, static_cast<uint16_t>(v));
+  Write16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+void Memory::ReadBlock(FarPtr p, std::span<uint8_t> out) const {
+  for (size_t i = 0; i < out.size(); ++i) out[i] = Read8(p + static_cast<uint16_t>(i));
+}
+
+void Memory::WriteBlock(FarPtr p, std::span<const uint8_t> in) {
+  for (size_t i = 0; i < in.size(); ++i) Write8(p + static_cast<uint16_t>(i), in[i]);
+}
+
+void Memory::Fill(FarPtr p, uint32_t count, uint8_t value) {
+  for (uint32_t i = 0; i < count; ++i) Write8(p + static_cast<uint16_t>(i), value);
+}
+
+}  // namespace quirn

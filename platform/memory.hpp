@@ -1,0 +1,59 @@
+#pragma once
+// The 1 MiB real-mode address space of the virtual PC.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace quirn {
+
+// A segment:offset address. Arithmetic on the offset wraps at 64 KiB, as on an 8086.
+struct FarPtr {
+  uint16_t seg = 0;
+  uint16_t off = 0;
+
+  // 20-bit linear address; beyond 1 MiB it wraps to 0 (A20 off).
+  constexpr uint32_t Linear() const { return ((uint32_t{seg} << 4) + off) & 0xFFFFFu; }
+  constexpr FarPtr operator+(uint16_t delta) const {
+    return FarPtr{seg, static_cast<uint16_t>(off + delta)};
+  }
+  constexpr bool operator==(const FarPtr&) const = default;
+  // The 32-bit form stored in interrupt vectors and far pointer variables: offset low, segment high.
+  constexpr uint32_t Packed() const { return (uint32_t{seg} << 16) | off; }
+  static constexpr FarPtr FromPacked(uint32_t v) {
+    return FarPtr{static_cast<uint16_t>(v >> 16), static_cast<uint16_t>(v & 0xFFFFu)};
+  }
+};
+
+class Memory {
+ public:
+  static constexpr uint32_t kSize = 1u << 20;
+
+  Memory();
+
+  uint8_t Read8(FarPtr p) const { return bytes_[p.Linear()]; }
+  void Write8(FarPtr p, uint8_t v) { bytes_[p.Linear()] = v; }
+  // Multi-byte accesses are little-endian; each byte's offset wraps within the segment.
+  uint16_t Read16(FarPtr p) const;
+  uint32_t Read32(FarPtr p) const;
+  void Write16(FarPtr p, uint16_t v);
+  void Write32(FarPtr p, uint32_t v);
+
+  // Block copies between host buffers and the address space, with offset wrap.
+  void ReadBlock(FarPtr p, std::span<uint8_t> out) const;
+  void WriteBlock(FarPtr p, std::span<const uint8_t> in);
+  void Fill(FarPtr p, uint32_t count, uint8_t value);
+
+  // Interrupt vector table at 0000:0000, four bytes per vector (offset, segment).
+  FarPtr Vector(uint8_t n) const { return FarPtr::FromPacked(Read32(FarPtr{0, static_cast<uint16_t>(n * 4u)})); }
+  void SetVector(uint8_t n, FarPtr target) { Write32(FarPtr{0, static_cast<uint16_t>(n * 4u)}, target.Packed()); }
+
+  // Raw view for devices that scan memory (the text-mode renderer) and for tests.
+  std::span<const uint8_t> Raw() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace quirn

@@ -1,0 +1,94 @@
+#pragma once
+// The run-time support of a program: start-up (command line, own path, PSP and environment
+// block in memory), the heap, the I/O result of the file layer, exit procedures and the ways
+// out (normal end, halt, run-time error stop).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/heap.hpp"
+
+namespace quirn {
+
+class Machine;
+
+// Thrown to end the program; RunProgram catches it. Nothing else is thrown across programs.
+struct ProgramExit {
+  int code;
+};
+
+class Runtime {
+ public:
+  static constexpr uint16_t kEnvSegment = 0x0801;  // its memory control block sits at 0800h
+  static constexpr uint16_t kEnvParagraphs = 0x0800;  // 32 KiB, the most DOS allows
+
+  Runtime(Machine& m, std::vector<std::string> args, const std::string& host_program_path);
+
+  // ParamCount / ParamStr: the program's own full path in DOS form is ParamStr(0).
+  size_t ParamCount() const { return args_.size(); }
+  std::string ParamStr(size_t i) const;
+  const std::vector<std::string>& Args() const { return args_; }
+  const std::string& ProgramPath() const { return program_path_; }
+
+  uint16_t PspSegment() const { return psp_segment_; }
+  uint16_t EnvSegment() const { return kEnvSegment; }
+  // Looks the variable up in the environment block in memory (name compared exactly).
+  std::optional<std::string> GetEnv(const std::string& name) const;
+
+  Heap& heap() { return heap_; }
+  // Takes a block or ends the program with run-time error 203, as GetMem does.
+  void* GetMem(uint32_t size, std::source_location loc = std::source_location::current());
+  void FreeMem(void* block, uint32_t size) { heap_.Release(block, size); }
+
+  // The file layer's pending I/O result: set by the first failing operation, read and cleared
+  // by IOResult. While it is not 0, further file operations do nothing.
+  uint16_t IOResult() {
+    const uint16_t r = in_out_res_;
+    in_out_res_ = 0;
+    return r;
+  }
+  uint16_t PendingIOResult() const { return in_out_res_; }
+  void SetIOResult(uint16_t code) {
+    if (in_out_res_ == 0) in_out_res_ = code;
+  }
+  // Ends the program with a run-time error when an I/O result is pending (checked I/O).
+  void CheckIO(std::source_location loc = std::source_location::current());
+  // The access code with which existing files are opened (0 read, 1 write, 2 read/write).
+  uint8_t file_mode = 2;
+
+  // Exit procedures run in reverse order of installation on every way out.
+  void AddExitProc(std::function<void()> proc) { exit_procs_.push_back(std::move(proc)); }
+  void RunExitProcs();
+
+  // Writes text to the standard output handle, as Write and WriteLn do (line end CR LF).
+  void Write(std::string_view text);
+  void WriteLn(std::string_view text = {});
+
+  [[noreturn]] void Halt(int code);
+  // The run-time error stop: "Runtime error <code> at SSSS:OOOO." and exit code <code>. The
+  // location names the failing call: the segment is a hash of its source file, the offset its
+  // line; QUIRN_TRACE_ERRORS=1 prints the file and line to the host's standard error as well.
+  [[noreturn]] void RunError(uint16_t code, std::source_location loc = std::source_location::current());
+  static std::string ErrorLocation(std::source_location loc);
+
+ private:
+  void BuildPspAndEnvironment();
+
+  Machine& m_;
+  std::vector<std::string> args_;
+  std::string program_path_;
+  uint16_t psp_segment_ = 0;
+  Heap heap_;
+  uint16_t in_out_res_ = 0;
+  std::vector<std::function<void()>> exit_procs_;
+};
+
+// Runs a program's main routine: returns its exit code, or the code it ended with through
+// Halt or a run-time error. Exit procedures have run and standard output is flushed.
+using ProgramMain = std::function<int(Machine&, const std::vector<std::string>&)>;
+int RunProgram(Machine& m, const ProgramMain& main_routine);
+
+}  // namespace quirn

@@ -1,0 +1,47 @@
+#pragma once
+// Machine settings, read from environment variables that all begin with QUIRN_.
+//
+//   QUIRN_CLOCK        real | virtual                       (default real)
+//   QUIRN_DOS_VERSION  major.minor reported by DOS          (default 6.22)
+//   QUIRN_HEAP_SIZE    bytes of heap a program may take     (default 589824, 576 KiB)
+//   QUIRN_DRIVE_<L>    host folder that drive L: shows, or "notready" for a drive whose
+//                      medium is missing; C: is the host root unless set  (default: C only)
+//   QUIRN_VGA          1 | 0, whether the VGA ports answer   (default 1)
+//
+// Devices added later read their own QUIRN_ names through Get().
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace quirn {
+
+struct DriveSetting {
+  std::string host_root;  // empty when not ready
+  bool ready = true;
+};
+
+class Settings {
+ public:
+  static constexpr const char* kPrefix = "QUIRN_";
+
+  Settings();  // all defaults
+  static Settings FromEnvironment();
+  // Name without the prefix, e.g. Set("HEAP_SIZE", "4096"). Values are validated when read.
+  Settings& Set(const std::string& name, const std::string& value);
+  std::optional<std::string> Get(const std::string& name) const;
+  uint64_t GetNumber(const std::string& name, uint64_t fallback) const;
+
+  bool VirtualClock() const;
+  uint8_t DosMajor() const;
+  uint8_t DosMinor() const;
+  uint32_t HeapSize() const;
+  bool HasVga() const;
+  // Drives A..Z (index 0..25) that exist, with their host folder.
+  std::map<int, DriveSetting> Drives() const;
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+}  // namespace quirn
