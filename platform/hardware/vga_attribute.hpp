@@ -2,6 +2,7 @@
 // VGA attribute controller: 21 registers behind one port pair, selected through an address
 // register whose bit 5 (palette address source) switches the screen on.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace quirn {
@@ -28,8 +29,8 @@ class VgaAttributeController {
   // State, for the renderer and tests.
   bool ScreenOn() const { return address_.palette_source(); }
   bool InDataState() const { return data_state_; }
-  uint8_t Register(int i) const { return regs_[static_cast<size_t>(i)]; }
-  uint8_t PaletteRegister(int colour) const { return regs_[static_cast<size_t>(colour & 0x0F)] & 0x3F; }
+  uint8_t Register(int i) const { return regs_[static_cast<std::size_t>(i)]; }
+  uint8_t PaletteRegister(int colour) const { return regs_[static_cast<std::size_t>(colour & 0x0F)] & 0x3F; }
 
  private:
   std::array<uint8_t, kRegisters> regs_{};

@@ -9,11 +9,11 @@ VgaDac::VgaDac() {
     auto level = [i](int primary_bit, int secondary_bit) {
       return static_cast<uint8_t>(((i >> primary_bit) & 1) * 0x2A + ((i >> secondary_bit) & 1) * 0x15);
     };
-    entries_[static_cast<size_t>(i)] = DacColour{level(2, 5), level(1, 4), level(0, 3)};
+    entries_[static_cast<std::size_t>(i)] = DacColour{level(2, 5), level(1, 4), level(0, 3)};
   }
   for (int i = 64; i < 256; ++i) {
     const auto v = static_cast<uint8_t>((i - 64) * 63 / 191);
-    entries_[static_cast<size_t>(i)] = DacColour{v, v, v};
+    entries_[static_cast<std::size_t>(i)] = DacColour{v, v, v};
   }
 }
 

@@ -2,6 +2,7 @@
 // VGA DAC: 256 colours of three 6-bit components, read and written through an index that
 // advances after every third data byte.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace quirn {
@@ -20,8 +21,8 @@ class VgaDac {
   uint8_t ReadData();             // 3C9h
   void WriteData(uint8_t v);      // 3C9h
 
-  const DacColour& Entry(int i) const { return entries_[static_cast<size_t>(i & 0xFF)]; }
-  void SetEntry(int i, DacColour c) { entries_[static_cast<size_t>(i & 0xFF)] = c; }
+  const DacColour& Entry(int i) const { return entries_[static_cast<std::size_t>(i & 0xFF)]; }
+  void SetEntry(int i, DacColour c) { entries_[static_cast<std::size_t>(i & 0xFF)] = c; }
 
  private:
   std::array<DacColour, 256> entries_{};
