@@ -18,7 +18,7 @@ Machine::Machine(MachineOptions options)
       clock(settings.VirtualClock() ? MakeVirtualClock() : MakeRealClock()),
       console(ConsoleOf(options, own_console_)),
       dos(settings, console),
-      vga(ports, *clock),
+      vga(ports, *clock, settings.HasVga()),
       runtime(*this, std::move(options.args), options.host_program_path) {}
 
 Machine::~Machine() { console.Flush(); }

@@ -4,7 +4,8 @@
 
 namespace quirn {
 
-Vga::Vga(PortBus& ports, const Clock& clock) : input_status_(clock) {
+Vga::Vga(PortBus& ports, const Clock& clock, bool attached) : input_status_(clock) {
+  if (!attached) return;
   ports.OnWrite(0x3C0, [this](uint8_t v) { attribute_.WritePort(v); });
   ports.OnRead(0x3C1, [this] { return attribute_.ReadData(); });
   ports.OnWrite(0x3C7, [this](uint8_t v) { dac_.SetReadIndex(v); });

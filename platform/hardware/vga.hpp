@@ -18,7 +18,8 @@ class PortBus;
 
 class Vga {
  public:
-  Vga(PortBus& ports, const Clock& clock);
+  // A machine without a VGA leaves the ports unclaimed (`attached` false).
+  Vga(PortBus& ports, const Clock& clock, bool attached = true);
 
   VgaAttributeController& attribute() { return attribute_; }
   VgaDac& dac() { return dac_; }
