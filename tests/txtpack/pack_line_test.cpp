@@ -1,0 +1,58 @@
+#include "txtpack/pack_line.hpp"
+
+#include "tests/txtpack/txtpack_fixture.hpp"
+
+namespace quirn::txtpack {
+namespace {
+
+using PackLineTest = TxtpackFixture;
+
+TEST_F(PackLineTest, TabDistanceCountsToTheNextStop) {
+  const std::pair<uint16_t, uint16_t> cases[] = {{1, 8}, {2, 7}, {8, 1}, {9, 8}, {16, 1}, {17, 8}, {65533, 4}};
+  for (auto [col, d] : cases) EXPECT_EQ(TabDistance(col), d) << col;
+}
+
+TEST_F(PackLineTest, BlankRunsOnTheTabGrid) {
+  struct Case {
+    uint8_t level;
+    std::string line;
+    std::string want;
+  };
+  const std::string seven = "abcdefg";
+  const Case cases[] = {
+      {1, "a       b", "a\tb"},                       // b at column 9
+      {1, seven + " h", seven + " h"},                // one blank before a stop stays
+      {1, seven + std::string(9, ' ') + "x", seven + " \tx"},  // x stays at column 17
+      {1, std::string(10, ' ') + "x", "\t  x"},
+      {1, std::string(16, ' ') + "x", "\t\tx"},
+      {1, "a  b", "a  b"},                            // short of the next stop
+      {1, "abcdef  g", "abcdef\tg"},                  // two blanks ending at a stop
+      {1, "ab      \"       x\"", "ab\t\"\tx\""},  // quotes are not special
+      {1, seven + "  " + std::string(8, ' ') + "z", seven + " \t z"},
+      {1, "x   ", "x"},
+      {1, " \t  ", ""},
+      {2, "x    \t", "x"},
+      {1, "", ""},
+      {2, "word\xffword", "word\xffword"},
+      {3, "word\xffword", "word word"},
+      {3, "abcdef\xff\xffg", "abcdef\tg"},            // 255 joins a run that becomes a TAB
+      {2, "abcdef\xff\xffg", "abcdef\xff\xffg"},
+      {3, "x\xff", "x"},
+  };
+  for (const auto& c : cases) {
+    LongString s(m->runtime, c.line);
+    PackLine(s, c.level);
+    EXPECT_EQ(s.View(), c.want) << testing::PrintToString(c.line) << " level " << int{c.level};
+  }
+  EXPECT_EQ(m->runtime.heap().Used(), 0u);
+}
+
+TEST_F(PackLineTest, AFullLengthLineOfBlanks) {
+  LongString s(m->runtime, std::string(65533, ' ') + "x");
+  PackLine(s, 1);
+  // 65533 blanks: 8191 whole tab steps and five blanks before x.
+  EXPECT_EQ(s.View(), std::string(8191, '\t') + "     x");
+}
+
+}  // namespace
+}  // namespace quirn::txtpack

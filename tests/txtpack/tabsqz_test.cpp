@@ -1,0 +1,228 @@
+#include "txtpack/tabsqz.hpp"
+
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "tests/txtpack/txtpack_fixture.hpp"
+
+namespace quirn::txtpack {
+namespace {
+
+struct TabSqzTest : TxtpackFixture {
+  int code = -1;
+  std::string said;  // the console after the banner line
+
+  void Pack(std::vector<std::string> args, uint32_t heap_size = 0) {
+    console.Clear();
+    auto mm = MakeMachine(std::move(args), heap_size);
+    code = RunProgram(*mm, TabSqzMain);
+    const std::string& text = console.Text();
+    ASSERT_EQ(text.rfind("\nTABSQZ V1.3  ", 0), 0u) << text;
+    said = text.substr(text.find("\r\n") + 2);
+  }
+  std::string Output(const std::string& name = "out.txt") { return test::ReadFile(dir / name); }
+  static std::string Progress(int level, const std::string& in = "IN.TXT", const std::string& out = "OUT.TXT") {
+    return "-Compressing '" + in + "' to '" + out + "' with Level " + std::to_string(level) + "...";
+  }
+};
+
+TEST_F(TabSqzTest, UsageWithFewerThanTwoParameters) {
+  const std::string usage =
+      "\tReduces the size of textfiles by replacing SPACE-sequences with\n\r"
+      "\tequivalent TABs and removing TABs/SPACEs from the end of lines.\n\r\r\n"
+      "commandline:\tTABSQZ <infile> <outfile> [/<Level>] [/C|/L]\n\r"
+      " <Level> : what TABSQZ is allowed to change:\n\r"
+      "\t0: don't compress at all, but convert TABs to SPACEs -> losless\n\r"
+      "\t1: replace SPACE-sequences w/ TABs -> losless (DEFAULT)\r\n"
+      "\t2: process ASCII-255 like SPACE, else the same as Level 1 -> losless\n\r"
+      "\t3: skip empty lines, else the same as Level 2 -> lossy\n\r"
+      " /C|/L : terminate a line with a single CR|LF, instead of CR+LF\r\n";
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"in.txt"}}) {
+    Pack(args);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(said, usage);
+  }
+}
+
+TEST_F(TabSqzTest, OptionsAreReadFromTheLeft) {
+  test::WriteFile(dir / "in.txt", "a       b   \r\n");
+  struct Case {
+    std::vector<std::string> options;
+    int code;
+    std::string said;  // for a finished run: the level, then the output
+  };
+  const Case cases[] = {
+      {{}, 0, "1a\tb\r\n"},
+      {{"/c"}, 0, "1a\tb\r"},
+      {{"/L"}, 0, "1a\tb\n"},
+      {{"/C", "/L"}, 0, "1a\tb\n"},
+      {{"/L", "/c"}, 0, "1a\tb\r"},
+      {{"/0"}, 0, "0a       b   \r\n"},
+      {{"/2", "/3"}, 0, "3a\tb\r\n"},
+      {{"/3", "/0", "/l"}, 0, "0a       b   \n"},
+      {{"/9"}, 1, "Unknown compression-level: 9\r\n"},
+      {{"/a"}, 1, "Unknown compression-level: A\r\n"},
+      {{"/ "}, 1, "Unknown compression-level:  \r\n"},   // below "0": a large level
+      {{"//"}, 1, "Unknown compression-level: /\r\n"},
+      {{"/12"}, 1, "Unknown option: /12\r\n"},
+      {{"-2"}, 1, "Unknown option: -2\r\n"},
+      {{"/"}, 1, "Unknown option: /\r\n"},
+      {{""}, 1, "Unknown option: \r\n"},
+      {{"/x1"}, 1, "Unknown option: /X1\r\n"},
+      {{"/2", "/9", "/12"}, 1, "Unknown compression-level: 9\r\n"},  // the first bad one ends it
+      {{"/C", "bad", "/9"}, 1, "Unknown option: BAD\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"in.txt", "out.txt"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::remove((dir / "OUT.TXT").c_str());
+    Pack(args);
+    EXPECT_EQ(code, c.code) << testing::PrintToString(c.options);
+    if (c.code == 0) {
+      const int level = c.said[0] - '0';
+      const std::string packed = c.said.substr(1);
+      EXPECT_EQ(Output("OUT.TXT"), packed) << testing::PrintToString(c.options);
+      EXPECT_EQ(said.substr(0, said.find("...") + 3), Progress(level)) << testing::PrintToString(c.options);
+    } else {
+      EXPECT_EQ(said, c.said) << testing::PrintToString(c.options);
+      EXPECT_FALSE(test::FileExists(dir / "OUT.TXT"));
+    }
+  }
+}
+
+TEST_F(TabSqzTest, RefusesTwoNamesOfOneFile) {
+  const std::string text = "keep   me\r\n";
+  test::WriteFile(dir / "a.txt", text);
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  const std::vector<std::vector<std::string>> cases = {
+      {"a.txt", "A.TXT"},
+      {"a.txt", ".\\A.TXT"},
+      {"./a.txt", "sub/../a.txt"},
+      {"a.txt", dir.path() + "/a.txt"},
+      {"new.txt", "./NEW.TXT"},  // neither exists yet: the full names are compared
+      {"a.txt", "A.TXT", "/9"},  // the options come first
+  };
+  for (const auto& args : cases) {
+    Pack(args);
+    const bool bad_option = args.size() > 2;
+    EXPECT_EQ(code, 1) << args[1];
+    EXPECT_EQ(said, bad_option ? "Unknown compression-level: 9\r\n" : "ERROR: Infile and outfile must be different!\r\n")
+        << args[1];
+    EXPECT_EQ(Output("a.txt"), text) << args[1];
+  }
+}
+
+TEST_F(TabSqzTest, PacksEveryLineWithTheChosenLineEnd) {
+  // Mixed line ends, a trailing-blank line, a line of blanks and TABs, 255 between words, an
+  // empty line from CR CR, a TAB after "a ", and a last line without line end.
+  const std::string in = "a \tb\r\nx       y   \n\rLF\n \t  \t\r\rw\xffw\xff\xff   z\rend";
+  struct Case {
+    std::vector<std::string> options;
+    int level;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"/0"}, 0, "a       b\r\nx       y   \r\nLF\r\n                \r\n\r\nw\xffw\xff\xff   z\r\nend\r\n"},
+      {{}, 1, "a\tb\r\nx\ty\r\nLF\r\n\r\n\r\nw\xffw\xff\xff\tz\r\nend\r\n"},
+      {{"/2", "/L"}, 2, "a\tb\nx\ty\nLF\n\n\nw\xffw\xff\xff\tz\nend\n"},
+      {{"/3", "/C"}, 3, "a\tb\rx\ty\rLF\rw w\tz\rend\r"},
+  };
+  test::WriteFile(dir / "in.txt", in);
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"in.txt", "out.txt"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    Pack(args);
+    EXPECT_EQ(code, 0) << c.level;
+    EXPECT_EQ(Output("OUT.TXT"), c.out) << c.level;
+    const auto in_size = static_cast<int32_t>(in.size());
+    const auto out_size = static_cast<int32_t>(c.out.size());
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.2f", 100.0 * out_size / in_size);
+    EXPECT_EQ(said, Progress(c.level) + "  " + std::to_string(in_size - out_size) +
+                        " bytes removed. Outfile-size is " + percent + "% of infile-size.\r\n")
+        << c.level;
+  }
+}
+
+TEST_F(TabSqzTest, EmptyInputAndLevelZeroGrowth) {
+  test::WriteFile(dir / "empty.txt", "");
+  Pack({"empty.txt", "out.txt"});
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Output("OUT.TXT"), "");
+  EXPECT_EQ(said, Progress(1, "EMPTY.TXT") + "  0 bytes removed. Outfile-size is 100.00% of infile-size.\r\n");
+
+  test::WriteFile(dir / "tabs.txt", "\t\tx\r\n");
+  Pack({"tabs.txt", "out.txt", "/0"});
+  EXPECT_EQ(Output("OUT.TXT"), std::string(16, ' ') + "x\r\n");
+  EXPECT_EQ(said, Progress(0, "TABS.TXT") + "  -14 bytes removed. Outfile-size is 380.00% of infile-size.\r\n");
+}
+
+TEST_F(TabSqzTest, AnInputOfWholeWindowsGetsNothingExtra) {
+  auto repeat = [](const std::string& s, size_t n) {
+    std::string r;
+    for (size_t k = 0; k < n; ++k) r += s;
+    return r;
+  };
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      // 16-byte lines: the last line end closes the third window exactly.
+      {repeat("abcd    efghij\r\n", 3072), repeat("abcd\tefghij\r\n", 3072)},
+      // 22-byte lines: the input stops inside a line, which gets its line end.
+      {repeat("word    next    tail\r\n", 2235).substr(0, 3 * 16384),
+       repeat("word\tnext\ttail\r\n", 2234) + "word\r\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.in.size(), 3u * 16384);
+    test::WriteFile(dir / "in.txt", c.in);
+    Pack({"in.txt", "out.txt"});
+    EXPECT_EQ(Output("OUT.TXT"), c.out);
+  }
+}
+
+TEST_F(TabSqzTest, FileFailuresStopWithTheirCode) {
+  const std::regex stop("Runtime error ([0-9]+) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  std::smatch match;
+
+  Pack({"missing.txt", "out.txt"});
+  EXPECT_EQ(code, 2);
+  EXPECT_TRUE(std::regex_match(said, match, stop)) << said;
+  EXPECT_FALSE(test::FileExists(dir / "OUT.TXT"));  // opened before the output exists
+
+  Pack({"nodir\\missing.txt", "out.txt"});
+  EXPECT_EQ(code, 3);
+  EXPECT_FALSE(test::FileExists(dir / "OUT.TXT"));
+
+  test::WriteFile(dir / "in.txt", "text\r\n");
+  Pack({"in.txt", "nodir\\out.txt"});
+  EXPECT_EQ(code, 3);
+  EXPECT_TRUE(std::regex_match(said, match, stop)) << said;
+
+  Pack({"in.txt", "out.txt"}, 50);  // no heap for the input's window
+  EXPECT_EQ(code, 203);
+  EXPECT_TRUE(std::regex_match(said, match, stop)) << said;
+  EXPECT_FALSE(test::FileExists(dir / "OUT.TXT"));
+
+  if (test::FileExists("/dev/full")) {
+    Pack({"in.txt", "C:\\DEV\\FULL"});
+    EXPECT_EQ(code, 101);
+    EXPECT_TRUE(std::regex_match(said, match, std::regex(std::regex_replace(
+                                        Progress(1, "IN.TXT", "C:\\DEV\\FULL"), std::regex("[.\\\\]"), "\\$&") +
+                                    "Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+        << said;
+  }
+}
+
+TEST_F(TabSqzTest, ASmallHeapCutsLongLines) {
+  // 3100 bytes beside the 16384-byte window: the work buffer is 1544 bytes, lines at most 1542.
+  test::WriteFile(dir / "in.txt", "first   line\r\n" + std::string(3000, 'x') + "\r\nlast\r\n");
+  Pack({"in.txt", "out.txt"}, 16384 + 100 + 3000);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_EQ(Output("OUT.TXT"),
+            "first\tline\r\n" + std::string(1542, 'x') + "\r\n" + std::string(1458, 'x') + "\r\nlast\r\n");
+}
+
+}  // namespace
+}  // namespace quirn::txtpack

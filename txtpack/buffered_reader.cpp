@@ -1,0 +1,150 @@
+#include "txtpack/buffered_reader.hpp"
+
+#include "platform/machine.hpp"
+
+namespace quirn::txtpack {
+
+namespace {
+constexpr uint16_t kReadError = 100;
+constexpr uint16_t kOutOfMemory = 203;
+// The heap keeps this much free beside the window.
+constexpr uint32_t kHeapReserve = 100;
+}  // namespace
+
+BufferedReader::BufferedReader(Machine& m) : File(m), m_(m) {}
+
+BufferedReader::BufferedReader(Machine& m, const ShortString& FileName, uint16_t BufSize_,
+                               uint8_t* ExtBuffer, int32_t StartPos, bool HaltOnError_)
+    : BufSize(BufSize_), HaltOnError(HaltOnError_), File(m), m_(m) {
+  Runtime& rt = m.runtime;
+  ErrorCode = 0;
+  Opened = false;
+
+  const uint8_t saved_mode = rt.file_mode;
+  rt.file_mode = 0;
+  File.Assign(FileName.Str());
+  File.Reset();
+  rt.file_mode = saved_mode;
+  if (const uint16_t code = rt.IOResult(); code != 0) {
+    Error(code);
+    return;
+  }
+
+  if (ExtBuffer) {
+    Buffer = ExtBuffer;
+  } else {
+    const uint32_t largest = rt.heap().MaxAvail();
+    if (largest < BufSize + kHeapReserve) {
+      if (largest <= kHeapReserve + 1) {
+        File.Close();
+        rt.IOResult();
+        Error(kOutOfMemory);
+        return;
+      }
+      BufSize = static_cast<uint16_t>(largest - kHeapReserve);
+    }
+    Buffer = static_cast<uint8_t*>(rt.GetMem(BufSize));
+  }
+
+  Opened = true;
+  Size = static_cast<int32_t>(File.FileSize());
+  rt.CheckIO();
+  ExternalBuffer = ExtBuffer != nullptr;
+  BackDivisor = 2;
+  Pos = StartPos;
+  FillBuffer();
+  Index = 1;
+}
+
+BufferedReader::~BufferedReader() {
+  if (!Opened) return;
+  ReleaseWindow();
+  // BinaryFile's destructor closes the file without looking at the result.
+}
+
+void BufferedReader::ReleaseWindow() {
+  if (!ExternalBuffer && Buffer) m_.runtime.FreeMem(Buffer, BufSize);
+  Buffer = nullptr;
+  Opened = false;
+}
+
+void BufferedReader::FillBuffer() {
+  Runtime& rt = m_.runtime;
+  File.Seek(static_cast<uint32_t>(Pos));
+  rt.CheckIO();
+  Start = Pos;
+  uint32_t done = 0;
+  File.BlockRead(Buffer, BufSize, &done);
+  if (rt.IOResult() != 0) {
+    done = 0;
+    Error(kReadError);
+  }
+  Count = static_cast<uint16_t>(done);
+  LastBlock = Count < BufSize;
+  AtEnd = Pos >= Size;
+}
+
+void BufferedReader::ReadChar(uint8_t& C) {
+  if (Index == BufSize + 1) {
+    FillBuffer();
+    Index = 1;
+  }
+  if (Index < 1 || Index > Count) {  // past the data, or before the file's start
+    Error(kReadError);
+    return;
+  }
+  C = Buffer[Index - 1];
+  ++Index;
+  ++Pos;
+  AtEnd = Pos >= Size;
+}
+
+void BufferedReader::Seek(int32_t NewPos) {
+  Runtime& rt = m_.runtime;
+  AtEnd = NewPos >= Size;
+  const int64_t window_end = int64_t{Start} + BufSize;
+  if (NewPos >= Start && NewPos <= window_end) {
+    Pos = NewPos;
+    Index = NewPos - Start + 1;
+    return;
+  }
+  if (NewPos > window_end) {
+    File.Seek(static_cast<uint32_t>(NewPos));
+    Pos = NewPos;
+    Index = BufSize + 1;
+    if (const uint16_t code = rt.IOResult(); code != 0) Error(code);
+    return;
+  }
+  // Before the window: re-read it with the target about BufSize / BackDivisor bytes in.
+  const int32_t h = BufSize / (BackDivisor == 0 ? 1 : BackDivisor);
+  File.Seek(NewPos > h ? static_cast<uint32_t>(NewPos - h + 1) : 0);
+  Pos = NewPos;
+  if (const uint16_t code = rt.IOResult(); code != 0) {
+    Error(code);
+    return;
+  }
+  Start = static_cast<int32_t>(File.FilePos());
+  uint32_t done = 0;
+  File.BlockRead(Buffer, BufSize, &done);
+  if (const uint16_t code = rt.IOResult(); code != 0) {
+    done = 0;
+    Error(code);
+  }
+  Count = static_cast<uint16_t>(done);
+  LastBlock = Count < BufSize;
+  Index = Pos - Start + 1;
+}
+
+void BufferedReader::Done() {
+  if (!Opened) return;
+  ReleaseWindow();
+  File.Close();
+  m_.runtime.CheckIO();
+}
+
+void BufferedReader::Error(uint16_t Code) {
+  if (HaltOnError) m_.runtime.RunError(Code);
+  ErrorCode = Code;
+}
+
+}  // namespace quirn::txtpack

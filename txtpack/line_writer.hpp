@@ -1,0 +1,37 @@
+#pragma once
+// Collects the packed lines and hands them to the output file in large blocks, as DOS's own
+// buffers would; each block write is checked with the run-time's I/O check.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/binary_file.hpp"
+
+namespace quirn {
+class Runtime;
+}
+
+namespace quirn::txtpack {
+
+class LineWriter {
+ public:
+  static constexpr size_t kBlockSize = 65536;
+
+  LineWriter(Runtime& rt, BinaryFile& file);
+  // What is still held goes to the file on every way out, so that a run that stops keeps
+  // everything it wrote before.
+  ~LineWriter();
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  void Write(std::string_view bytes);
+  // Writes what is held; a failed write ends the program with its run-time error.
+  void Flush();
+
+ private:
+  Runtime& rt_;
+  BinaryFile& file_;
+  std::vector<uint8_t> pending_;
+};
+
+}  // namespace quirn::txtpack

@@ -1,0 +1,122 @@
+#include "txtpack/read_line.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/machine.hpp"
+
+namespace quirn::txtpack {
+
+namespace {
+
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kLF = 10;
+constexpr uint8_t kCR = 13;
+constexpr uint8_t kBlank = 32;
+constexpr uint32_t kFullWorkBuffer = 65535;
+
+bool IsLineEnd(uint8_t c) { return c == kCR || c == kLF; }
+
+// The heap block in which a line is built; given back on every way out.
+class WorkBuffer {
+ public:
+  WorkBuffer(Runtime& rt, uint32_t size) : rt_(rt), size_(size), data_(static_cast<uint8_t*>(rt.GetMem(size))) {}
+  ~WorkBuffer() { rt_.FreeMem(data_, size_); }
+  WorkBuffer(const WorkBuffer&) = delete;
+  WorkBuffer& operator=(const WorkBuffer&) = delete;
+  uint8_t* data() { return data_; }
+
+ private:
+  Runtime& rt_;
+  uint32_t size_;
+  uint8_t* data_;
+};
+
+}  // namespace
+
+void ReadLine(LongString& Line, BufferedReader& Reader, const ReadLineSettings& settings) {
+  Runtime& rt = Reader.machine().runtime;
+  const uint32_t largest = rt.heap().MaxAvail();
+  uint32_t w = largest > 2 * kFullWorkBuffer ? kFullWorkBuffer : largest / 2;
+  // The heap hands out whole granules: keep the work buffer small enough that a line of its
+  // full size still fits beside it.
+  const uint32_t g = Heap::kGranularity;
+  if (2 * ((w + g - 1) / g * g) > largest) w = largest / 2 / g * g;
+  // A line needs room for at least one character, or reading could not move on.
+  w = std::max<uint32_t>(w, 3);
+  const uint32_t max_len = std::min<uint32_t>(w - 2, settings.MaxLineLength == 0 ? 1 : settings.MaxLineLength);
+  WorkBuffer work(rt, w);
+
+  if (Reader.Pos >= Reader.Size) {
+    Line = LongString();
+    return;
+  }
+
+  const bool raw = settings.RawMode;
+  uint8_t* line = work.data();
+  uint32_t len = 0;
+  uint32_t tab_rest = 8;
+  bool break_seen = false;
+  uint32_t last_break_len = 0;
+  int32_t last_break_pos = 0;
+  bool ended_by_line_end = false;
+  uint8_t line_end = 0;
+
+  for (;;) {
+    if (len >= max_len) {
+      uint8_t c = 0;
+      Reader.ReadChar(c);
+      if (!raw && IsLineEnd(c)) {
+        ended_by_line_end = true;
+        line_end = c;
+        break;
+      }
+      Reader.Seek(Reader.Pos - 1);
+      if (c < kBreakLimit) {
+        break_seen = true;
+        last_break_len = len;
+      }
+      if (settings.CutAtBreak && break_seen && last_break_len > 0 && len - last_break_len > 1) {
+        len = last_break_len + 1;
+        Reader.Seek(last_break_pos);
+      }
+      break;
+    }
+
+    uint8_t c = 0;
+    Reader.ReadChar(c);
+    if (c < kBreakLimit) {
+      break_seen = true;
+      last_break_len = len;
+      last_break_pos = Reader.Pos;
+    }
+    if (!raw && IsLineEnd(c)) {
+      ended_by_line_end = true;
+      line_end = c;
+      break;
+    }
+    const bool last_of_input = Reader.Pos >= Reader.Size;
+    if (!raw && c == kTab) {
+      uint32_t blanks = tab_rest;
+      if (len + blanks > max_len - 1) blanks = max_len - 1 > len ? max_len - 1 - len : 0;
+      std::fill_n(line + len, blanks, kBlank);
+      len += blanks;
+      tab_rest = 8;
+    } else {
+      line[len++] = c;
+      if (--tab_rest == 0) tab_rest = 8;
+    }
+    if (last_of_input) break;
+  }
+
+  if (ended_by_line_end && Reader.Pos < Reader.Size) {
+    uint8_t c = 0;
+    Reader.ReadChar(c);
+    if (!(IsLineEnd(c) && c != line_end)) Reader.Seek(Reader.Pos - 1);
+  }
+
+  LongString result(rt, std::string_view(reinterpret_cast<const char*>(line), len));
+  Line = std::move(result);
+}
+
+}  // namespace quirn::txtpack
