@@ -30,7 +30,21 @@ enum Error : uint16_t {
   kFileExists = 80,
 };
 
-// Maps a host errno to the DOS code a program would see.
+// Maps a host errno to the DOS code a program would see:
+//
+//   ENOENT                              2  file not found (a missing directory on the way is
+//                                          found by the path lookup itself and gives 3)
+//   ENOTDIR ENAMETOOLONG ELOOP          3  path not found
+//   EMFILE ENFILE                       4  too many open files
+//   EACCES EPERM EROFS EISDIR ETXTBSY   5  access denied (a directory opened as a file too)
+//   ENOTEMPTY EBUSY                     5
+//   EBADF                               6  invalid handle
+//   ENOMEM                              8  insufficient memory
+//   EXDEV                              17  not the same device
+//   ESPIPE EOVERFLOW                   25  seek error
+//   ENOSPC EDQUOT EFBIG                39  disk full
+//   EEXIST                             80  file exists
+//   anything else                      31  general failure
 uint16_t FromErrno(int err);
 
 }  // namespace quirn::dos

@@ -41,7 +41,7 @@ enum Attr : uint8_t {
 struct FindData {
   // Search state kept between calls (DOS keeps it in the DTA's reserved bytes).
   std::string host_dir;
-  std::vector<std::string> pending;
+  std::vector<std::string> pending;  // host names still to report, the next one last
   uint8_t attr_mask = 0;
   // The found entry.
   uint8_t attr = 0;

@@ -1,0 +1,263 @@
+// Handle calls of the DOS services: open, create, read, write, seek, close, duplicate.
+#include "platform/dos/dos_services.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/dos/dos_attributes.hpp"
+#include "platform/dos/dos_path.hpp"
+#include "platform/dos/dos_services_impl.hpp"
+#include "platform/dos/dos_wildcard.hpp"
+#include "platform/runtime/output_sink.hpp"
+
+namespace quirn::dos {
+
+namespace {
+
+enum class Device { kNone, kNull, kConsole };
+
+// DOS finds its character devices in every directory and whatever the extension.
+Device DeviceNamed(const std::string& name) {
+  const std::string base = UpperAscii(name.substr(0, name.find('.')));
+  if (base == "CON") return Device::kConsole;
+  for (const char* dev : {"NUL", "AUX", "PRN", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"})
+    if (base == dev) return Device::kNull;
+  return Device::kNone;
+}
+
+int OpenFlags(Access access) {
+  switch (access) {
+    case Access::kRead:
+      return O_RDONLY;
+    case Access::kWrite:
+      return O_WRONLY;
+    default:
+      return O_RDWR;
+  }
+}
+
+}  // namespace
+
+DosServices::DosServices(const Settings& settings, OutputSink& console)
+    : impl_(std::make_unique<Impl>(settings, console)) {
+  impl_->unique_state = static_cast<uint32_t>(std::time(nullptr)) ^ (static_cast<uint32_t>(::getpid()) << 16);
+}
+
+DosServices::~DosServices() = default;
+
+// Opens `host` (or a device) into a free handle; `flags` adds to the access mode.
+static uint16_t OpenInto(HandleTable& handles, const std::string& name, const std::string& host, Access access,
+                         int flags, mode_t mode, Handle& out) {
+  const int slot = handles.FreeSlot();
+  if (slot < 0) return kTooManyOpenFiles;
+  HandleEntry e;
+  e.access = access;
+  switch (DeviceNamed(name)) {
+    case Device::kConsole:
+      e.kind = HandleEntry::Kind::kConsole;
+      break;
+    case Device::kNull:
+      e.kind = HandleEntry::Kind::kHost;
+      e.fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+      break;
+    case Device::kNone:
+      e.kind = HandleEntry::Kind::kHost;
+      e.fd = ::open(host.c_str(), OpenFlags(access) | flags | O_CLOEXEC, mode);
+      break;
+  }
+  if (e.kind == HandleEntry::Kind::kHost && e.fd < 0) return FromErrno(errno);
+  handles.Set(static_cast<Handle>(slot), e);
+  out = static_cast<Handle>(slot);
+  return kOk;
+}
+
+uint16_t DosServices::Open(const std::string& path, Access access, Handle& out) {
+  if (static_cast<uint8_t>(access) > 2) return kInvalidAccessCode;
+  if (impl_->handles.FreeSlot() < 0) return kTooManyOpenFiles;
+  Location loc;
+  if (const uint16_t err = impl_->drives.Locate(path, loc)) return err;
+  if (loc.IsRoot()) return kAccessDenied;
+  if (DeviceNamed(loc.name) == Device::kNone) {
+    if (!loc.entry) return kFileNotFound;
+    struct stat st {};
+    if (::stat(loc.host.c_str(), &st) != 0) return FromErrno(errno);
+    if (S_ISDIR(st.st_mode)) return kAccessDenied;
+    if (access != Access::kRead && IsReadOnly(loc.host, st)) return kAccessDenied;
+  }
+  return OpenInto(impl_->handles, loc.name, loc.host, access, 0, 0, out);
+}
+
+// Create (truncating) and create-new share everything but the treatment of an existing file.
+static uint16_t CreateFile(const DriveTable& drives, HandleTable& handles, const std::string& path, uint8_t attr,
+                           bool must_be_new, Handle& out) {
+  if (handles.FreeSlot() < 0) return kTooManyOpenFiles;
+  Location loc;
+  if (const uint16_t err = drives.Locate(path, loc)) return err;
+  if (loc.IsRoot()) return kAccessDenied;
+  const mode_t mode = (attr & kAttrReadOnly) ? 0444 : 0666;
+  if (DeviceNamed(loc.name) != Device::kNone)
+    return OpenInto(handles, loc.name, loc.host, Access::kReadWrite, 0, 0, out);
+  if (HasWildcards(loc.name)) return kPathNotFound;
+  if (!loc.entry) return OpenInto(handles, loc.name, loc.host, Access::kReadWrite, O_CREAT | O_EXCL, mode, out);
+  if (must_be_new) return kFileExists;
+  struct stat st {};
+  if (::stat(loc.host.c_str(), &st) != 0) return FromErrno(errno);
+  if (S_ISDIR(st.st_mode) || IsReadOnly(loc.host, st)) return kAccessDenied;
+  if (const uint16_t err = OpenInto(handles, loc.name, loc.host, Access::kReadWrite, O_TRUNC, 0, out))
+    return err;
+  if (attr & kAttrReadOnly) ::fchmod(handles.Find(out)->fd, st.st_mode & ~0222);
+  return kOk;
+}
+
+uint16_t DosServices::Create(const std::string& path, uint8_t attr, Handle& out) {
+  return CreateFile(impl_->drives, impl_->handles, path, attr, false, out);
+}
+
+uint16_t DosServices::CreateNew(const std::string& path, uint8_t attr, Handle& out) {
+  return CreateFile(impl_->drives, impl_->handles, path, attr, true, out);
+}
+
+uint16_t DosServices::CreateUnique(const std::string& dir, uint8_t attr, std::string& full_name, Handle& out) {
+  std::string prefix = dir;
+  if (!prefix.empty() && !IsSeparator(prefix.back()) && prefix.back() != ':') prefix += '\\';
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    impl_->unique_state = impl_->unique_state * 1664525u + 1013904223u;
+    std::string name(8, '0');
+    for (int i = 0; i < 8; ++i) name[static_cast<size_t>(i)] = kHex[(impl_->unique_state >> (28 - 4 * i)) & 0xF];
+    const uint16_t err = CreateFile(impl_->drives, impl_->handles, prefix + name, attr, true, out);
+    if (err == kFileExists) continue;
+    if (err == kOk) full_name = prefix + name;
+    return err;
+  }
+  return kAccessDenied;
+}
+
+uint16_t DosServices::Read(Handle h, std::span<uint8_t> buf, uint32_t& done) {
+  done = 0;
+  const HandleEntry* e = impl_->handles.Find(h);
+  if (!e) return kInvalidHandle;
+  if (e->access == Access::kWrite) return kAccessDenied;
+  if (e->kind == HandleEntry::Kind::kConsole) {
+    // One read, as the console delivers a line at a time; show what was written first.
+    impl_->console.Flush();
+    ssize_t n;
+    do n = ::read(0, buf.data(), buf.size());
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return FromErrno(errno);
+    done = static_cast<uint32_t>(n);
+    return kOk;
+  }
+  size_t got = 0;
+  while (got < buf.size()) {
+    const ssize_t n = ::read(e->fd, buf.data() + got, buf.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (got) break;
+      return FromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  done = static_cast<uint32_t>(got);
+  return kOk;
+}
+
+uint16_t DosServices::Write(Handle h, std::span<const uint8_t> buf, uint32_t& done) {
+  done = 0;
+  const HandleEntry* e = impl_->handles.Find(h);
+  if (!e) return kInvalidHandle;
+  if (e->access == Access::kRead) return kAccessDenied;
+  if (e->kind == HandleEntry::Kind::kConsole) {
+    impl_->console.Write(buf);
+    done = static_cast<uint32_t>(buf.size());
+    return kOk;
+  }
+  if (buf.empty()) {
+    struct stat st {};
+    if (::fstat(e->fd, &st) != 0) return FromErrno(errno);
+    if (!S_ISREG(st.st_mode)) return kOk;  // devices and pipes have nothing to cut
+    const off_t pos = ::lseek(e->fd, 0, SEEK_CUR);
+    if (pos < 0 || ::ftruncate(e->fd, pos) != 0) return FromErrno(errno);
+    return kOk;
+  }
+  size_t put = 0;
+  while (put < buf.size()) {
+    const ssize_t n = ::write(e->fd, buf.data() + put, buf.size() - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      // A full disk shows as a short write, as on DOS.
+      if (put || errno == ENOSPC || errno == EDQUOT) break;
+      return FromErrno(errno);
+    }
+    put += static_cast<size_t>(n);
+  }
+  done = static_cast<uint32_t>(put);
+  return kOk;
+}
+
+uint16_t DosServices::Seek(Handle h, int32_t offset, SeekFrom from, uint32_t& new_pos) {
+  const HandleEntry* e = impl_->handles.Find(h);
+  if (!e) return kInvalidHandle;
+  if (static_cast<uint8_t>(from) > 2) return kInvalidFunction;
+  if (e->kind == HandleEntry::Kind::kConsole) {
+    new_pos = 0;
+    return kOk;
+  }
+  int64_t target = 0;
+  if (from == SeekFrom::kStart) {
+    target = static_cast<uint32_t>(offset);  // DOS takes the position from the start unsigned
+  } else {
+    const off_t base = ::lseek(e->fd, 0, from == SeekFrom::kCurrent ? SEEK_CUR : SEEK_END);
+    if (base < 0) return FromErrno(errno);
+    target = static_cast<int64_t>(base) + offset;
+  }
+  // DOS would accept a position before the start and fail the next transfer; refusing it here
+  // keeps the old position, so a wrong offset cannot silently lose the place in the file.
+  if (target < 0 || target > 0xFFFFFFFFll) return kSeekError;
+  const off_t pos = ::lseek(e->fd, static_cast<off_t>(target), SEEK_SET);
+  if (pos < 0) return FromErrno(errno);
+  new_pos = static_cast<uint32_t>(pos);
+  return kOk;
+}
+
+uint16_t DosServices::Close(Handle h) {
+  if (!impl_->handles.Find(h)) return kInvalidHandle;
+  return impl_->handles.Release(h);
+}
+
+uint16_t DosServices::Duplicate(Handle h, Handle& out) {
+  const HandleEntry* e = impl_->handles.Find(h);
+  if (!e) return kInvalidHandle;
+  const int slot = impl_->handles.FreeSlot();
+  if (slot < 0) return kTooManyOpenFiles;
+  HandleEntry copy;
+  if (const uint16_t err = impl_->handles.Copy(*e, copy)) return err;
+  impl_->handles.Set(static_cast<Handle>(slot), copy);
+  out = static_cast<Handle>(slot);
+  return kOk;
+}
+
+uint16_t DosServices::ForceDuplicate(Handle h, Handle target) {
+  const HandleEntry* e = impl_->handles.Find(h);
+  if (!e || target >= kMaxHandles) return kInvalidHandle;
+  if (h == target) return kOk;
+  HandleEntry copy;
+  if (const uint16_t err = impl_->handles.Copy(*e, copy)) return err;
+  if (impl_->handles.Find(target)) impl_->handles.Release(target);
+  impl_->handles.Set(target, copy);
+  return kOk;
+}
+
+bool DosServices::IsOpen(Handle h) const { return impl_->handles.Find(h) != nullptr; }
+
+int DosServices::HostFd(Handle h) const {
+  const HandleEntry* e = impl_->handles.Find(h);
+  return e && e->kind == HandleEntry::Kind::kHost ? e->fd : -1;
+}
+
+}  // namespace quirn::dos

@@ -1,0 +1,21 @@
+#pragma once
+// Host directory access for the DOS services: joining names, listing, and finding an entry
+// without regard to case.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quirn::dos {
+
+// "dir/name", without doubling the "/" of the root.
+std::string JoinHost(const std::string& dir, const std::string& name);
+
+// The entries of `dir` without "." and "..", in byte order; nullopt (errno set) when it cannot
+// be read.
+std::optional<std::vector<std::string>> ListHostDir(const std::string& dir);
+
+// The entry of `dir` that DOS name `name` refers to: the exact name when it exists, else the
+// first entry in byte order that equals it ignoring ASCII case, else nullopt.
+std::optional<std::string> FindHostEntry(const std::string& dir, const std::string& name);
+
+}  // namespace quirn::dos

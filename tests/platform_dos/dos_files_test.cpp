@@ -1,0 +1,215 @@
+// Opening, creating and handle I/O.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "tests/platform_dos/dos_fixture.hpp"
+
+namespace quirn::dos {
+namespace {
+
+using DosFiles = DosFixture;
+
+TEST_F(DosFiles, LookupIgnoresCaseAndPrefersTheExactName) {
+  Put("readme.txt", "lower");
+  Put("data.txt", "data-lower");
+  Put("DATA.TXT", "data-upper");
+  ASSERT_EQ(::mkdir(Host("Sub").c_str(), 0777), 0);
+  Put("Sub/inner.TXT", "inner");
+  const struct {
+    const char* path;
+    const char* content;
+  } cases[] = {
+      {"README.TXT", "lower"},     {"ReadMe.Txt", "lower"},      {"data.txt", "data-lower"},
+      {"DATA.TXT", "data-upper"},  {"Data.Txt", "data-upper"},   // first match in byte order
+      {"SUB\\INNER.TXT", "inner"}, {"sub/Inner.txt", "inner"},   {"sub\\..\\readme.txt", "lower"},
+      {".\\SUB\\.\\inner.txt", "inner"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Content(c.path), c.content) << c.path;
+}
+
+TEST_F(DosFiles, OpenFailuresGiveTheDosCodes) {
+  Put("file.txt", "x");
+  Put("locked.txt", "x");
+  ASSERT_EQ(::chmod(Host("locked.txt").c_str(), 0444), 0);
+  ASSERT_EQ(::mkdir(Host("dir").c_str(), 0777), 0);
+  const struct {
+    const char* path;
+    Access access;
+    uint16_t err;
+  } cases[] = {
+      {"missing.txt", Access::kRead, kFileNotFound},
+      {"nodir\\file.txt", Access::kRead, kPathNotFound},
+      {"file.txt\\file.txt", Access::kRead, kPathNotFound},  // a file is no directory
+      {"dir", Access::kRead, kAccessDenied},
+      {"locked.txt", Access::kWrite, kAccessDenied},
+      {"locked.txt", Access::kReadWrite, kAccessDenied},
+      {"locked.txt", Access::kRead, kOk},
+      {"file.txt", static_cast<Access>(3), kInvalidAccessCode},
+      {"Q:\\file.txt", Access::kRead, kPathNotFound},  // no such drive
+      {"N:\\file.txt", Access::kRead, kDriveNotReady},
+      {"", Access::kRead, kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    Handle h = 0;
+    const uint16_t err = dos->Open(c.path, c.access, h);
+    EXPECT_EQ(err, c.err) << c.path;
+    if (err == kOk) dos->Close(h);
+  }
+}
+
+TEST_F(DosFiles, CreateKeepsTheGivenNameAndTruncatesWhatExists) {
+  Handle h = 0;
+  ASSERT_EQ(dos->Create("NewFile.Txt", 0, h), kOk);
+  EXPECT_EQ(h, 5) << "handles 0 to 4 are taken by the standard devices";
+  ASSERT_EQ(WriteText(h, "hello"), kOk);
+  ASSERT_EQ(dos->Close(h), kOk);
+  EXPECT_EQ(test::ReadFile(Host("NewFile.Txt")), "hello");
+
+  // Creating it again under another case empties the same file.
+  ASSERT_EQ(dos->Create("NEWFILE.TXT", 0, h), kOk);
+  ASSERT_EQ(dos->Close(h), kOk);
+  EXPECT_EQ(test::ReadFile(Host("NewFile.Txt")), "");
+  EXPECT_FALSE(test::FileExists(Host("NEWFILE.TXT")));
+
+  EXPECT_EQ(dos->CreateNew("newfile.txt", 0, h), kFileExists);
+  EXPECT_EQ(dos->Create("nodir\\x.txt", 0, h), kPathNotFound);
+  EXPECT_EQ(dos->Create("N:\\x.txt", 0, h), kDriveNotReady);
+  ASSERT_EQ(::mkdir(Host("dir").c_str(), 0777), 0);
+  EXPECT_EQ(dos->Create("DIR", 0, h), kAccessDenied);
+
+  // A file created read-only can be written through its handle, but not opened for writing.
+  ASSERT_EQ(dos->CreateNew("ro.txt", kAttrReadOnly, h), kOk);
+  EXPECT_EQ(WriteText(h, "data"), kOk);
+  ASSERT_EQ(dos->Close(h), kOk);
+  EXPECT_EQ(dos->Open("ro.txt", Access::kWrite, h), kAccessDenied);
+  EXPECT_EQ(dos->Create("ro.txt", 0, h), kAccessDenied);
+  EXPECT_EQ(Content("ro.txt"), "data");
+}
+
+TEST_F(DosFiles, ZeroByteWriteCutsOrExtendsAtThePosition) {
+  Handle h = 0;
+  ASSERT_EQ(dos->Create("f.bin", 0, h), kOk);
+  ASSERT_EQ(WriteText(h, "abcdefgh"), kOk);
+  uint32_t pos = 0;
+  ASSERT_EQ(dos->Seek(h, 3, SeekFrom::kStart, pos), kOk);
+  ASSERT_EQ(WriteText(h, ""), kOk);
+  EXPECT_EQ(test::ReadFile(Host("f.bin")), "abc");
+  ASSERT_EQ(dos->Seek(h, 2, SeekFrom::kEnd, pos), kOk);
+  EXPECT_EQ(pos, 5u);
+  ASSERT_EQ(WriteText(h, ""), kOk);
+  EXPECT_EQ(test::ReadFile(Host("f.bin")), std::string("abc\0\0", 5));
+  dos->Close(h);
+}
+
+TEST_F(DosFiles, SeekFromEachOriginAndRefusesNegativePositions) {
+  Put("f.bin", "0123456789");
+  Handle h = 0;
+  ASSERT_EQ(dos->Open("f.bin", Access::kRead, h), kOk);
+  uint32_t pos = 99;
+  EXPECT_EQ(dos->Seek(h, -3, SeekFrom::kEnd, pos), kOk);
+  EXPECT_EQ(pos, 7u);
+  EXPECT_EQ(dos->Seek(h, -2, SeekFrom::kCurrent, pos), kOk);
+  EXPECT_EQ(pos, 5u);
+  EXPECT_EQ(dos->Seek(h, -6, SeekFrom::kCurrent, pos), kSeekError);
+  EXPECT_EQ(dos->Seek(h, 0, SeekFrom::kCurrent, pos), kOk);
+  EXPECT_EQ(pos, 5u) << "a refused seek keeps the position";
+  EXPECT_EQ(ReadAll(h), "56789");
+  dos->Close(h);
+}
+
+TEST_F(DosFiles, TransfersAgainstTheAccessOfTheHandle) {
+  Put("f.txt", "abc");
+  Handle r = 0, w = 0;
+  ASSERT_EQ(dos->Open("f.txt", Access::kRead, r), kOk);
+  ASSERT_EQ(dos->Open("f.txt", Access::kWrite, w), kOk);
+  EXPECT_EQ(WriteText(r, "x"), kAccessDenied);
+  uint8_t buf[4];
+  uint32_t got = 0;
+  EXPECT_EQ(dos->Read(w, buf, got), kAccessDenied);
+  EXPECT_EQ(dos->Close(r), kOk);
+  EXPECT_EQ(dos->Close(r), kInvalidHandle);
+  EXPECT_EQ(dos->Read(r, buf, got), kInvalidHandle);
+  EXPECT_EQ(dos->Read(19, buf, got), kInvalidHandle);
+  EXPECT_EQ(dos->Read(20, buf, got), kInvalidHandle);
+  dos->Close(w);
+}
+
+TEST_F(DosFiles, TheTableHoldsTwentyHandles) {
+  Put("f.txt", "abc");
+  std::vector<Handle> open;
+  Handle h = 0;
+  while (dos->Open("f.txt", Access::kRead, h) == kOk) open.push_back(h);
+  EXPECT_EQ(open.size(), 15u);
+  EXPECT_EQ(dos->Open("f.txt", Access::kRead, h), kTooManyOpenFiles);
+  EXPECT_EQ(dos->Duplicate(open[0], h), kTooManyOpenFiles);
+  ASSERT_EQ(dos->Close(open[3]), kOk);
+  ASSERT_EQ(dos->Create("g.txt", 0, h), kOk);
+  EXPECT_EQ(h, open[3]) << "the lowest free handle is reused";
+}
+
+TEST_F(DosFiles, CreateUniqueMakesFreshNamesInTheDirectory) {
+  ASSERT_EQ(::mkdir(Host("swap").c_str(), 0777), 0);
+  const struct {
+    const char* dir;
+    const char* prefix;  // of the full name returned
+    const char* host_dir;
+  } cases[] = {{"SWAP\\", "SWAP\\", "swap/"}, {"swap", "swap\\", "swap/"}, {"", "", ""}};
+  for (const auto& c : cases) {
+    std::string names[2];
+    for (std::string& full : names) {
+      Handle h = 0;
+      ASSERT_EQ(dos->CreateUnique(c.dir, 0, full, h), kOk) << c.dir;
+      dos->Close(h);
+      ASSERT_TRUE(full.starts_with(c.prefix)) << full;
+      const std::string name = full.substr(std::strlen(c.prefix));
+      EXPECT_EQ(name.size(), 8u) << full;
+      EXPECT_EQ(name.find_first_not_of("0123456789ABCDEF"), std::string::npos) << full;
+      EXPECT_TRUE(test::FileExists(Host(c.host_dir + name))) << full;
+    }
+    EXPECT_NE(names[0], names[1]);
+  }
+  std::string name;
+  Handle h = 0;
+  EXPECT_EQ(dos->CreateUnique("NODIR\\", 0, name, h), kPathNotFound);
+}
+
+TEST_F(DosFiles, StandardOutputGoesToTheSinkUntilRedirected) {
+  ASSERT_EQ(WriteText(1, "one "), kOk);
+  ASSERT_EQ(WriteText(2, "two "), kOk);
+  EXPECT_EQ(dos->HostFd(1), -1);
+
+  Handle saved = 0, file = 0;
+  ASSERT_EQ(dos->Duplicate(1, saved), kOk);
+  ASSERT_EQ(dos->Create("out.txt", 0, file), kOk);
+  ASSERT_EQ(dos->ForceDuplicate(file, 1), kOk);
+  ASSERT_EQ(WriteText(1, "to file "), kOk);
+  ASSERT_EQ(WriteText(file, "shared position"), kOk);
+  EXPECT_GE(dos->HostFd(1), 0);
+  ASSERT_EQ(dos->ForceDuplicate(saved, 1), kOk);
+  ASSERT_EQ(WriteText(1, "back"), kOk);
+  EXPECT_EQ(dos->Close(saved), kOk);
+  EXPECT_EQ(dos->Close(file), kOk);
+
+  EXPECT_EQ(out.Text(), "one two back");
+  EXPECT_EQ(test::ReadFile(Host("out.txt")), "to file shared position");
+  EXPECT_EQ(dos->ForceDuplicate(file, 1), kInvalidHandle);
+  EXPECT_EQ(dos->ForceDuplicate(1, 20), kInvalidHandle);
+}
+
+TEST_F(DosFiles, DeviceNamesOpenInAnyExistingDirectory) {
+  Handle h = 0;
+  ASSERT_EQ(dos->Create("nul", 0, h), kOk);
+  EXPECT_EQ(WriteText(h, "gone"), kOk);
+  dos->Close(h);
+  EXPECT_FALSE(test::FileExists(Host("nul")));
+  ASSERT_EQ(dos->Open("ddrive\\CON", Access::kWrite, h), kOk);
+  EXPECT_EQ(WriteText(h, "shown"), kOk);
+  dos->Close(h);
+  EXPECT_EQ(out.Text(), "shown");
+  EXPECT_EQ(dos->Open("nodir\\NUL", Access::kRead, h), kPathNotFound);
+}
+
+}  // namespace
+}  // namespace quirn::dos
