@@ -30,7 +30,9 @@ class BufferedReader {
   BufferedReader(const BufferedReader&) = delete;
   BufferedReader& operator=(const BufferedReader&) = delete;
 
-  // Delivers the next byte into C; on a failure C is left as it was.
+  // Delivers the next byte into C; on a failure C is left as it was. ReadLine takes bytes that
+  // lie inside the window (Index 1 to Count) straight from Buffer, as this does, and calls it
+  // for every other read: readers change what happens at the window's edges, not inside it.
   virtual void ReadChar(uint8_t& C);
   // Makes NewPos the position of the next byte.
   virtual void Seek(int32_t NewPos);

@@ -1,21 +1,24 @@
 #include "txtpack/line_writer.hpp"
 
+#include <cstring>
+
 #include "platform/runtime/runtime.hpp"
 
 namespace quirn::txtpack {
 
-LineWriter::LineWriter(Runtime& rt, BinaryFile& file) : rt_(rt), file_(file) { pending_.reserve(kBlockSize); }
+LineWriter::LineWriter(Runtime& rt, BinaryFile& file) : rt_(rt), file_(file), block_(kBlockSize) {}
 
 LineWriter::~LineWriter() {
-  if (pending_.empty() || !file_.IsOpen()) return;
+  if (used_ == 0 || !file_.IsOpen()) return;
   const uint16_t earlier = rt_.IOResult();
-  file_.BlockWrite(pending_.data(), static_cast<uint32_t>(pending_.size()));
+  file_.BlockWrite(block_.data(), static_cast<uint32_t>(used_));
   rt_.IOResult();
   rt_.SetIOResult(earlier);
 }
 
 void LineWriter::Write(std::string_view bytes) {
-  if (pending_.size() + bytes.size() > kBlockSize) {
+  if (bytes.empty()) return;
+  if (used_ + bytes.size() > kBlockSize) {
     Flush();
     if (bytes.size() >= kBlockSize) {
       file_.BlockWrite(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -23,14 +26,15 @@ void LineWriter::Write(std::string_view bytes) {
       return;
     }
   }
-  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
 }
 
 void LineWriter::Flush() {
-  if (pending_.empty()) return;
-  file_.BlockWrite(pending_.data(), static_cast<uint32_t>(pending_.size()));
+  if (used_ == 0) return;
+  file_.BlockWrite(block_.data(), static_cast<uint32_t>(used_));
   // After a failed write the file keeps what it got; nothing is offered twice.
-  pending_.clear();
+  used_ = 0;
   rt_.CheckIO();
 }
 

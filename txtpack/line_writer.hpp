@@ -31,7 +31,8 @@ class LineWriter {
  private:
   Runtime& rt_;
   BinaryFile& file_;
-  std::vector<uint8_t> pending_;
+  std::vector<uint8_t> block_;
+  size_t used_ = 0;
 };
 
 }  // namespace quirn::txtpack

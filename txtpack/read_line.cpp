@@ -17,6 +17,19 @@ constexpr uint32_t kFullWorkBuffer = 65535;
 
 bool IsLineEnd(uint8_t c) { return c == kCR || c == kLF; }
 
+// A byte that lies inside the window is taken straight from it, exactly as ReadChar would take
+// it; at the window's edges ReadChar itself refills, or reports the error.
+inline void NextChar(BufferedReader& r, uint8_t& c) {
+  if (r.Index >= 1 && r.Index <= r.Count) {
+    c = r.Buffer[r.Index - 1];
+    ++r.Index;
+    ++r.Pos;
+    r.AtEnd = r.Pos >= r.Size;
+  } else {
+    r.ReadChar(c);
+  }
+}
+
 // The heap block in which a line is built; given back on every way out.
 class WorkBuffer {
  public:
@@ -84,7 +97,7 @@ void ReadLine(LongString& Line, BufferedReader& Reader, const ReadLineSettings& 
     }
 
     uint8_t c = 0;
-    Reader.ReadChar(c);
+    NextChar(Reader, c);
     if (c < kBreakLimit) {
       break_seen = true;
       last_break_len = len;

@@ -1,5 +1,7 @@
 #include "txtpack/pack_line.hpp"
 
+#include <random>
+
 #include "tests/txtpack/txtpack_fixture.hpp"
 
 namespace quirn::txtpack {
@@ -52,6 +54,54 @@ TEST_F(PackLineTest, AFullLengthLineOfBlanks) {
   PackLine(s, 1);
   // 65533 blanks: 8191 whole tab steps and five blanks before x.
   EXPECT_EQ(s.View(), std::string(8191, '\t') + "     x");
+}
+
+// The packing step by step, each TAB put in by deleting its blanks and inserting it.
+void PackByEdits(LongString& s, uint8_t level) {
+  if (level == 3)
+    for (uint16_t k = 1; k <= s.Length(); ++k)
+      if (s.At(k) == 255) s.Set(k, ' ');
+  uint16_t i = 1, col = 1;
+  while (i <= s.Length()) {
+    if (s.At(i) != ' ') {
+      ++i;
+      ++col;
+      continue;
+    }
+    uint16_t j = i;
+    while (i <= s.Length() && s.At(i) == ' ') ++i;
+    uint16_t d = TabDistance(col);
+    while (i - j >= d) {
+      if (d != 1) {
+        LongDelete(s, j, d);
+        LongInsertChar('\t', s, j);
+        i = static_cast<uint16_t>(i - (d - 1));
+      }
+      ++j;
+      col = static_cast<uint16_t>(col + d);
+      d = TabDistance(col);
+    }
+    col = static_cast<uint16_t>(col + (i - j));
+  }
+  while (s.Length() > 0 && (s.At(s.Length()) == ' ' || s.At(s.Length()) == '\t')) LongDelete(s, s.Length(), 1);
+}
+
+TEST_F(PackLineTest, PacksLikeDeletingAndInsertingEachTab) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 2000; ++round) {
+    std::string line;
+    const size_t len = rng() % 200;
+    for (size_t k = 0; k < len; ++k) {
+      const unsigned r = rng() % 10;
+      line += r < 6 ? ' ' : r == 6 ? '\xff' : static_cast<char>('a' + r);
+    }
+    const auto level = static_cast<uint8_t>(1 + rng() % 3);
+    LongString packed(m->runtime, line), edited(m->runtime, line);
+    PackLine(packed, level);
+    PackByEdits(edited, level);
+    ASSERT_EQ(packed.View(), edited.View()) << testing::PrintToString(line) << " level " << int{level};
+  }
+  EXPECT_EQ(m->runtime.heap().Used(), 0u);
 }
 
 }  // namespace
