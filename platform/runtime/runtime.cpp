@@ -95,7 +95,7 @@ void Runtime::BuildPspAndEnvironment() {
   WriteMcb(mem, env_mcb, 'M', psp_segment_, env_paragraphs, "");
   mem.WriteBlock(FarPtr{kEnvSegment, 0},
                  std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(env.data()), env.size()));
-  const auto prog_paragraphs = static_cast<uint16_t>(kTopOfMemory - psp_segment_ - 1);
+  const auto prog_paragraphs = static_cast<uint16_t>(kTopOfMemory - psp_segment_);
   WriteMcb(mem, static_cast<uint16_t>(psp_segment_ - 1), 'Z', psp_segment_, prog_paragraphs, name);
 
   const FarPtr psp{psp_segment_, 0};
