@@ -93,6 +93,7 @@ uint16_t DriveTable::HostDir(int drive, const std::vector<std::string>& parts, s
   if (it == drives_.end()) return kPathNotFound;
   if (!it->second.ready) return kDriveNotReady;
   host = it->second.root;
+  if (!IsDirectory(host)) return kDriveNotReady;  // its folder is gone: like a missing medium
   if (host_names) host_names->clear();
   for (size_t i = 0; i < count; ++i) {
     const auto entry = FindHostEntry(host, parts[i]);

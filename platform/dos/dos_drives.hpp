@@ -3,7 +3,8 @@
 //
 // C: follows the host's current directory (read on every use, so a chdir elsewhere in the
 // process is seen; changing C:'s directory changes the host's). Other drives keep their own
-// current directory, starting at the root. ".." never leaves a drive's folder.
+// current directory, starting at the root. ".." never leaves a drive's folder. A drive whose
+// folder does not exist (or is no folder) is not ready, as one without a medium.
 #include <cstdint>
 #include <map>
 #include <optional>

@@ -75,7 +75,8 @@ static uint16_t OpenInto(HandleTable& handles, const std::string& name, const st
   return kOk;
 }
 
-uint16_t DosServices::Open(const std::string& path, Access access, Handle& out) {
+uint16_t DosServices::Open(const std::string& path, Access mode, Handle& out) {
+  const auto access = static_cast<Access>(static_cast<uint8_t>(mode) & 0x07);  // sharing bits ignored
   if (static_cast<uint8_t>(access) > 2) return kInvalidAccessCode;
   if (impl_->handles.FreeSlot() < 0) return kTooManyOpenFiles;
   Location loc;

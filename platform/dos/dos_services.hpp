@@ -5,6 +5,11 @@
 // drives come from the settings. DOS paths take "\" or "/", are looked up one component at a
 // time case-insensitively (an exact match wins), and are shown upper-cased with "\". New files
 // are created under the name as given. Every call returns a DOS error code (0 = success).
+//
+// A path naming a drive that does not exist gives 3 (15 for the drive and directory calls); a
+// drive that is not ready gives 21 for every call that would read its medium. The character
+// devices CON (the console) and NUL, AUX, PRN, COM1-4, LPT1-3 (all the null device) are opened
+// and created in every existing directory, whatever the extension, as on DOS.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -63,41 +68,69 @@ class DosServices {
   DosServices& operator=(const DosServices&) = delete;
 
   // --- handles (INT 21h 3Ch-42h, 5Ah, 5Bh) ---
+  // Handles 0, 1 and 2 start as the console: reads come from host fd 0 (one read() each, after
+  // the output sink is flushed), writes go to the output sink. Handles 3 (AUX) and 4 (PRN) are
+  // the null device, so the first file gets handle 5 as on DOS.
+  //
+  // Opening a directory, or a read-only file for writing, gives 5; access codes above 2 give 12.
   uint16_t Open(const std::string& path, Access access, Handle& out);
-  uint16_t Create(const std::string& path, uint8_t attr, Handle& out);  // truncates an existing file
+  // Truncates an existing file (5 for a directory or a read-only file); attribute 01h makes the
+  // file read-only while the new handle may still write.
+  uint16_t Create(const std::string& path, uint8_t attr, Handle& out);
   uint16_t CreateNew(const std::string& path, uint8_t attr, Handle& out);  // fails with 80 if it exists
-  // Creates a file with a new unique name in `dir` (which ends with "\" or is empty for the
-  // current directory); `full_name` receives dir followed by the generated name.
+  // Creates a file with a new unique name of 8 hex digits in `dir` (which ends with "\" or is
+  // empty for the current directory; a missing "\" is supplied); `full_name` receives dir
+  // followed by the generated name.
   uint16_t CreateUnique(const std::string& dir, uint8_t attr, std::string& full_name, Handle& out);
   uint16_t Read(Handle h, std::span<uint8_t> buf, uint32_t& done);
   // A write of zero bytes truncates or extends the file at the current position, as DOS does.
   uint16_t Write(Handle h, std::span<const uint8_t> buf, uint32_t& done);
+  // From the start the offset counts as unsigned, as DOS takes CX:DX. A resulting position
+  // before the start (or beyond 4 GiB) gives 25 and leaves the position as it was; DOS would
+  // accept it and fail the next transfer instead.
   uint16_t Seek(Handle h, int32_t offset, SeekFrom from, uint32_t& new_pos);
   uint16_t Close(Handle h);
   uint16_t Duplicate(Handle h, Handle& out);           // 45h
   uint16_t ForceDuplicate(Handle h, Handle target);    // 46h
   bool IsOpen(Handle h) const;
-  // The host file descriptor behind a handle, for EXEC's inheritance; -1 for the console.
+  // The host file descriptor behind a handle, for EXEC's inheritance; -1 for the console (the
+  // host's own standard streams, after the output sink is flushed).
   int HostFd(Handle h) const;
 
   // --- names (INT 21h 41h, 43h, 4Eh, 4Fh, 60h) ---
+  // Refuses directories and read-only files with 5.
   uint16_t Delete(const std::string& path);
+  // 10h for a directory (the root too), 20h for a file, plus 01h when read-only (owner write bit
+  // clear or writing refused) and 02h when the host name starts with ".".
   uint16_t GetAttributes(const std::string& path, uint8_t& attr);
+  // `pattern` is a path whose last part may hold "*" and "?" (see dos_wildcard.hpp); a last
+  // part without them finds just the entry it names. Regular files always match; directories
+  // only with 10h in the mask ("." and ".." too, outside a root); names starting with "." only
+  // with 02h; a mask of exactly 08h (volume label) finds nothing. Entries come sorted by name,
+  // "." and ".." first. 18 when nothing (more) is found, 3 for a missing directory.
   uint16_t FindFirst(const std::string& pattern, uint8_t attr_mask, FindData& data);
   uint16_t FindNext(FindData& data);
-  // Full-path expansion: drive and directory from the current ones, "." and ".." resolved,
-  // separators made "\", the result upper-cased ("C:\WORK\README.TXT").
+  // Full-path expansion: drive and directory from the current ones, "." and ".." resolved
+  // (".." at a root stays there), separators made "\", a trailing "\" kept, the result
+  // upper-cased ("C:\WORK\README.TXT"); "" gives the current directory. Nothing is looked up.
+  // A drive that does not exist gives 3, with the expansion still in `out`.
   uint16_t FullPath(const std::string& path, std::string& out) const;
-  // The host path a DOS path names (case-insensitive lookup); for EXEC and tests.
+  // The host path a DOS path names (case-insensitive lookup); for EXEC and tests. When the
+  // last part does not exist the result is 2 and `out` holds it as given below its folder.
   uint16_t HostPath(const std::string& path, std::string& out) const;
-  // The DOS form of an absolute host path, through the drive whose folder holds it
-  // ("/work/x.txt" -> "C:\WORK\X.TXT"); used for the program's own path and PATH.
+  // The DOS form of an absolute host path, through the drive whose folder holds it (the
+  // longest such folder wins; "/work/x.txt" -> "C:\WORK\X.TXT"); used for the program's own
+  // path and PATH. A path outside every drive comes back unchanged.
   std::string DosNameOfHost(const std::string& host_path) const;
+  // Whether two DOS names denote one file: the same host file when both exist (whatever
+  // spelling, case or detour through other folders), otherwise equal full paths.
+  uint16_t SameFile(const std::string& a, const std::string& b, bool& same) const;
 
   // --- drives and directories (INT 21h 0Eh, 19h, 3Bh, 47h) ---
   uint8_t CurrentDrive() const;  // 0 = A:
   uint16_t SetCurrentDrive(uint8_t drive);
-  // Current directory of `drive` (0 = default, 1 = A:, ...) without drive and leading "\".
+  // Current directory of `drive` (0 = default, 1 = A:, ...) without drive and leading "\",
+  // upper-cased; "" for the root and for a drive that is not ready.
   uint16_t CurrentDirectory(uint8_t drive, std::string& out) const;
   uint16_t ChangeDirectory(const std::string& path);
   bool DriveExists(uint8_t drive) const;  // 0 = A:

@@ -47,8 +47,10 @@ TEST_F(DosFiles, OpenFailuresGiveTheDosCodes) {
       {"locked.txt", Access::kReadWrite, kAccessDenied},
       {"locked.txt", Access::kRead, kOk},
       {"file.txt", static_cast<Access>(3), kInvalidAccessCode},
+      {"file.txt", static_cast<Access>(0x42), kOk},  // sharing bits do not matter
       {"Q:\\file.txt", Access::kRead, kPathNotFound},  // no such drive
       {"N:\\file.txt", Access::kRead, kDriveNotReady},
+      {"E:\\file.txt", Access::kRead, kDriveNotReady},
       {"", Access::kRead, kPathNotFound},
   };
   for (const auto& c : cases) {
@@ -196,6 +198,29 @@ TEST_F(DosFiles, StandardOutputGoesToTheSinkUntilRedirected) {
   EXPECT_EQ(test::ReadFile(Host("out.txt")), "to file shared position");
   EXPECT_EQ(dos->ForceDuplicate(file, 1), kInvalidHandle);
   EXPECT_EQ(dos->ForceDuplicate(1, 20), kInvalidHandle);
+}
+
+TEST_F(DosFiles, StandardInputReadsHostDescriptorZero) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const int saved = ::dup(0);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(::dup2(pipe_fds[0], 0), 0);
+  ASSERT_EQ(::write(pipe_fds[1], "typed\n", 6), 6);
+  ::close(pipe_fds[1]);
+  uint8_t buf[16];
+  uint32_t got = 0;
+  const uint16_t err = dos->Read(0, buf, got);
+  const std::string line(buf, buf + got);
+  uint32_t at_end = 99;
+  const uint16_t err_end = dos->Read(0, buf, at_end);
+  ::dup2(saved, 0);
+  ::close(saved);
+  ::close(pipe_fds[0]);
+  EXPECT_EQ(err, kOk);
+  EXPECT_EQ(line, "typed\n");
+  EXPECT_EQ(err_end, kOk);
+  EXPECT_EQ(at_end, 0u);
 }
 
 TEST_F(DosFiles, DeviceNamesOpenInAnyExistingDirectory) {

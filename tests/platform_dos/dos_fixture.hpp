@@ -1,6 +1,6 @@
 #pragma once
 // A DosServices on a fresh temporary folder that is also the host's current directory, with
-// D: on a folder inside it and N: a drive that is not ready.
+// D: on a folder inside it, N: a drive that is not ready and E: one whose folder is missing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +34,7 @@ struct DosFixture : ::testing::Test {
       if (c == '/') c = '\\';
     ASSERT_EQ(::mkdir("ddrive", 0777), 0);
     Settings s;
-    s.Set("DRIVE_D", cwd + "/ddrive").Set("DRIVE_N", "notready");
+    s.Set("DRIVE_D", cwd + "/ddrive").Set("DRIVE_N", "notready").Set("DRIVE_E", cwd + "/gone");
     dos = std::make_unique<DosServices>(s, out);
   }
   void TearDown() override {
