@@ -1,6 +1,7 @@
 #include "txtpack/read_line.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/machine.hpp"
@@ -94,6 +95,38 @@ void ReadLine(LongString& Line, BufferedReader& Reader, const ReadLineSettings& 
         Reader.Seek(last_break_pos);
       }
       break;
+    }
+
+    // Ordinary characters that lie in the window are copied as one run: up to a line end or
+    // TAB, the line limit, the window's end or the input's last byte.
+    if (Reader.Index >= 1 && Reader.Index <= Reader.Count) {
+      const uint8_t* from = Reader.Buffer + (Reader.Index - 1);
+      const uint32_t room = std::min<uint32_t>({static_cast<uint32_t>(Reader.Count - Reader.Index + 1),
+                                                max_len - len, static_cast<uint32_t>(Reader.Size - Reader.Pos)});
+      uint32_t k = 0;
+      if (raw) {
+        k = room;
+      } else {
+        while (k < room && from[k] != kTab && !IsLineEnd(from[k])) ++k;
+      }
+      if (k > 0) {
+        std::memcpy(line + len, from, k);
+        for (uint32_t b = k; b > 0; --b) {
+          if (from[b - 1] < kBreakLimit) {
+            break_seen = true;
+            last_break_len = len + b - 1;
+            last_break_pos = Reader.Pos + static_cast<int32_t>(b);
+            break;
+          }
+        }
+        len += k;
+        tab_rest = 8 - (8 - tab_rest + k) % 8;
+        Reader.Index += static_cast<int32_t>(k);
+        Reader.Pos += static_cast<int32_t>(k);
+        Reader.AtEnd = Reader.Pos >= Reader.Size;
+        if (Reader.AtEnd) break;
+        continue;
+      }
     }
 
     uint8_t c = 0;
