@@ -145,6 +145,27 @@ TEST_F(DosNames, DosNameOfHostTakesTheDeepestDrive) {
   EXPECT_EQ(host, Host("ddrive/NEW.TXT"));
 }
 
+TEST_F(DosNames, SameFileSeesThroughSpellings) {
+  ASSERT_EQ(::mkdir(Host("Sub").c_str(), 0777), 0);
+  Put("Sub/a.txt", "a");
+  Put("b.txt", "b");
+  const struct {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"sub\\a.txt", "SUB\\A.TXT", true},
+      {"sub\\a.txt", cwd_dos + "\\ddrive\\..\\SUB\\a.TXT", true},
+      {"sub\\a.txt", "b.txt", false},
+      {"new.txt", "NEW.TXT", true},  // neither exists: the full paths decide
+      {"new.txt", "sub\\new.txt", false},
+  };
+  for (const auto& c : cases) {
+    bool same = !c.same;
+    EXPECT_EQ(dos->SameFile(c.a, c.b, same), kOk) << c.a << " " << c.b;
+    EXPECT_EQ(same, c.same) << c.a << " " << c.b;
+  }
+}
+
 TEST(DosWildcard, MatchesNameAndExtensionFields) {
   const struct {
     const char* pattern;
