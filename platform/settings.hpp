@@ -5,7 +5,8 @@
 //   QUIRN_DOS_VERSION  major.minor reported by DOS          (default 6.22)
 //   QUIRN_HEAP_SIZE    bytes of heap a program may take     (default 589824, 576 KiB)
 //   QUIRN_DRIVE_<L>    host folder that drive L: shows, or "notready" for a drive whose
-//                      medium is missing; C: is the host root unless set  (default: C only)
+//                      medium is missing (a folder that does not exist acts the same);
+//                      C: is the host root unless set                      (default: C only)
 //   QUIRN_VGA          1 | 0, whether the VGA ports answer   (default 1)
 //
 // Devices added later read their own QUIRN_ names through Get().
