@@ -95,11 +95,13 @@ TEST_F(TabSqzTest, RefusesTwoNamesOfOneFile) {
   const std::string text = "keep   me\r\n";
   test::WriteFile(dir / "a.txt", text);
   ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  ASSERT_EQ(::link((dir / "a.txt").c_str(), (dir / "sub/b.txt").c_str()), 0);
   const std::vector<std::vector<std::string>> cases = {
       {"a.txt", "A.TXT"},
       {"a.txt", ".\\A.TXT"},
       {"./a.txt", "sub/../a.txt"},
       {"a.txt", dir.path() + "/a.txt"},
+      {"sub\\b.txt", "a.txt"},  // a second link to the same file
       {"new.txt", "./NEW.TXT"},  // neither exists yet: the full names are compared
       {"a.txt", "A.TXT", "/9"},  // the options come first
   };
