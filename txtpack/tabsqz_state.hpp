@@ -6,7 +6,7 @@
 
 namespace quirn::txtpack {
 
-enum LineEndMode : uint8_t { kCrLf = 0, kCrOnly = 1, kLfOnly = 2 };
+enum LineEnd : uint8_t { kCrLf = 0, kCrOnly = 1, kLfOnly = 2 };
 
 struct TabSqzState {
   uint8_t Level = 1;  // 0..3

@@ -178,6 +178,19 @@ TEST_F(BufferedReaderTest, FailuresHaltOrAreRecorded) {
   EXPECT_TRUE(std::regex_match(console.Text(), std::regex("Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
       << console.Text();
 
+  // The file loses its tail after it was opened: the refill finds no data.
+  console.Clear();
+  test::WriteFile(dir / "shrinks.txt", Pattern(10));
+  EXPECT_EQ(Run(*m,
+                [&](Machine& mm) {
+                  BufferedReader r(mm, "SHRINKS.TXT", 4, nullptr, 0, true);
+                  test::WriteFile(dir / "shrinks.txt", Pattern(2));
+                  uint8_t c = 0;
+                  for (int i = 0; i < 5; ++i) r.ReadChar(c);
+                }),
+            100);
+  EXPECT_EQ(console.Text().rfind("Runtime error 100 at ", 0), 0u) << console.Text();
+
   console.Clear();
   test::WriteFile(dir / "big.txt", Pattern(30000));
   auto small = MakeMachine({}, 90);

@@ -1,10 +1,13 @@
 // Runs of the built program: console bytes, exit codes and output files, and packed texts
 // checked against GNU expand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 #include <random>
 #include <regex>
 
 #include "tests/support/test_support.hpp"
-#include "tests/txtpack/txtpack_fixture.hpp"
 
 namespace quirn::txtpack {
 namespace {
