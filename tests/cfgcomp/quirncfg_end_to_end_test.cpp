@@ -1,0 +1,226 @@
+// The built program run on synthetic viewer executables: console output and patched files.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "quirncfg_run.hpp"
+#include "viewer_exe.hpp"
+
+namespace quirn::cfgcomp::test {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kNoText = "\x07\n\r  WARNING: No CFG-Textfile found! (will use default configuration)\r\n";
+const std::string kWriting = "=>Writing configuration to:\r\n";
+const std::string kDone = "Done.\r\n";
+const std::string kNothingConfigured = "*ERROR: No configurable executable found!\x07\r\n";
+const std::string kNotViewer = "Failed!\r\n  ERROR: Not an EXE / no (valid) overlay-information found!\x07\r\n";
+
+// The file as the compiler leaves it: `record` at the block, the table area replaced (for QOVR)
+// and TableSize set.
+std::string Patched(const ViewerExe& exe, std::string record, const std::string& char_part = "\0\0"s,
+                    const std::string& attr_part = "\0\0"s) {
+  std::string f = exe.Build();
+  uint16_t table_size = 0;
+  if (exe.magic == "QOVR") {
+    Put16(record, 383, static_cast<uint16_t>(char_part.size()));
+    f = f.substr(0, exe.table_start) + char_part + attr_part;
+    table_size = static_cast<uint16_t>(char_part.size() + attr_part.size());
+  }
+  f.replace(exe.record_pos, 385, record);
+  Put16(f, exe.image_end + 14, table_size);
+  return f;
+}
+
+TEST(QuirnCfgEndToEnd, DefaultRecordHas385Bytes) { EXPECT_EQ(DefaultRecord().size(), 385u); }
+
+TEST(QuirnCfgEndToEnd, NoTextWritesTheDefaultsIntoTheOwnDirectorysExecutable) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  p.Write("QUIRN.EXE", exe.Build());
+  const auto r = p.Run();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, Banner() + p.parsing() + kNoText + kWriting + "   " + p.dos_dir() + "QUIRN.EXE ... Ok.\r\n" + kDone);
+  EXPECT_EQ(p.Read("QUIRN.EXE"), Patched(exe, DefaultRecord()));
+}
+
+TEST(QuirnCfgEndToEnd, TablesAndDefaultTableIndices) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  p.Write("QUIRN.EXE", exe.Build());
+  p.Write("QUIRN.CFG",
+          "; tables\r\n[ChrTab] \"Greek\" a (xyz), b (u).\r\n"
+          "[AttrTab] \"Marks\" (** $1F H), (_ 14).\r\n"
+          "[DefChrTab] greek\r\n[DefAttrTab] MARKS\r\n");
+  const auto r = p.Run();
+  EXPECT_EQ(r.out, Banner() + p.parsing() + "Ok.\r\n" + kWriting + "   " + p.dos_dir() + "QUIRN.EXE ... Ok.\r\n" + kDone);
+  std::string record = DefaultRecord();
+  Put16(record, 123, 0);
+  Put16(record, 125, 0);
+  const std::string char_part = "\x10\x00\x05Greek" "a\x03xyz" "b\x01u" "\x00\x00" "\x00\x00"s;
+  const std::string attr_part = "\x0E\x00\x05Marks" "**\x19\x1F" "__\x81\x0E" "\x00\x00"s;
+  EXPECT_EQ(p.Read("QUIRN.EXE"), Patched(exe, record, char_part, attr_part));
+}
+
+TEST(QuirnCfgEndToEnd, TableStoppedByAProblemIsWrittenWithoutItsLastMark) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  p.Write("QUIRN.EXE", exe.Build());
+  p.Write("QUIRN.CFG", "[AttrTab] \"M\" (a 1), (b 2), c\r\n[ChrTab] \"C\" x (y).");
+  const auto r = p.Run();
+  EXPECT_EQ(r.out, Banner() + p.parsing() + "\x07\n\r  -Problem in line 2! WARNING: \xAF'('\xAE expected!\r\n" +
+                       kWriting + "   " + p.dos_dir() + "QUIRN.EXE ... Ok.\r\n" + kDone);
+  EXPECT_EQ(p.Read("QUIRN.EXE"), Patched(exe, DefaultRecord(), "\0\0"s, "\x0A\x00\x01M" "aa\x01\x01" "bb\x01\x02" "\x00\x00"s));
+}
+
+TEST(QuirnCfgEndToEnd, QovsKeepsItsLengthAndGetsTableSizeZero) {
+  ProgramFolder p;
+  ViewerExe exe;
+  exe.magic = "QOVS";
+  exe.table_start_field = 0xFFFFFFFF;  // not read for this kind
+  p.Write("QUIRN.EXE", exe.Build());
+  p.Write("QUIRN.CFG", "[ChrTab] \"G\" a (b).");
+  p.Run();
+  const std::string after = p.Read("QUIRN.EXE");
+  EXPECT_EQ(after.size(), exe.Build().size());
+  EXPECT_EQ(after, Patched(exe, DefaultRecord()));
+}
+
+TEST(QuirnCfgEndToEnd, ConfiguredTwiceGivesTheSameBytesAndFewerTablesAShorterFile) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  p.Write("QUIRN.EXE", exe.Build());
+  p.Write("QUIRN.CFG", "[ChrTab] \"G\" a (bcd), e (f).\r\n[ScanLines] 50");
+  std::string record = DefaultRecord();
+  Put16(record, 54, 50);
+  const std::string with_table =
+      Patched(exe, record, "\x0C\x00\x01G" "a\x03" "bcd" "e\x01" "f" "\x00\x00" "\x00\x00"s);
+  p.Run();
+  EXPECT_EQ(p.Read("QUIRN.EXE"), with_table);
+  p.Run();
+  EXPECT_EQ(p.Read("QUIRN.EXE"), with_table);
+  p.Write("QUIRN.CFG", "[ScanLines] 50");
+  p.Run();
+  EXPECT_EQ(p.Read("QUIRN.EXE"), Patched(exe, record));
+  EXPECT_EQ(p.Read("QUIRN.EXE").size(), exe.table_start + 4u);
+}
+
+TEST(QuirnCfgEndToEnd, OfTwoBlocksTheOneNearerTheWindowStartIsWritten) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  std::string file = exe.Build();
+  const size_t second = exe.record_pos + 385 + 20;
+  file.replace(second, 5, "*QCF6");
+  p.Write("QUIRN.EXE", file);
+  p.Run();
+  std::string expected = Patched(exe, DefaultRecord());
+  expected.replace(second, 5, "*QCF6");
+  EXPECT_EQ(p.Read("QUIRN.EXE"), expected);
+}
+
+TEST(QuirnCfgEndToEnd, BlockFartherThanTheWindowMakesTheFileInvalid) {
+  ProgramFolder p;
+  ViewerExe exe;
+  exe.table_start = 70000;
+  p.Write("QUIRN.EXE", exe.Build());
+  const auto r = p.Run();
+  EXPECT_EQ(r.out, Banner() + p.parsing() + kNoText + kWriting + "   " + p.dos_dir() + "QUIRN.EXE ...\n\r  ERROR: " +
+                       p.dos_dir() + "QUIRN.EXE is invalid!\x07\r\n" + kNothingConfigured);
+  EXPECT_EQ(p.Read("QUIRN.EXE"), exe.Build());
+}
+
+TEST(QuirnCfgEndToEnd, MissingAndInvalidExecutables) {
+  ProgramFolder p;
+  p.Write("QUIRN.CFG", "[ExeFile] nothere.exe\r\n[ExeFile] bad.exe\r\n");
+  p.Write("BAD.EXE", "MZ but not a viewer at all");
+  p.Write("other.exe", std::string("ZM\x00\x00\x01\x00", 6) + std::string(600, 'x'));
+  const auto r = p.Run({"other.exe"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, Banner() + p.parsing() + "Ok.\r\n" + kWriting + "   " + p.dos_dir() + "BAD.EXE ..." + kNotViewer +
+                       "   NOTHERE.EXE ...Failed!\r\n    !!ERROR: File not found !!\x07\r\n" + "   " + p.dos_dir() +
+                       "OTHER.EXE ..." + kNotViewer + kNothingConfigured);
+}
+
+TEST(QuirnCfgEndToEnd, ReadOnlyExecutableGivesTheIoResult) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  p.Write("QUIRN.EXE", exe.Build());
+  ::chmod(p.path("QUIRN.EXE").c_str(), 0444);
+  const auto r = p.Run();
+  EXPECT_EQ(r.out, Banner() + p.parsing() + kNoText + kWriting + "   " + p.dos_dir() +
+                       "QUIRN.EXE ... Failed!\r\n  ERROR: Couldn't write cfg correctly! (IOResult: 5) !EXE may be "
+                       "corrupted!\x07\r\n" + kDone);
+  EXPECT_EQ(p.Read("QUIRN.EXE"), exe.Build());
+}
+
+TEST(QuirnCfgEndToEnd, TextWithoutSectionsAbortsWithNothingWritten) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  p.Write("QUIRN.EXE", exe.Build());
+  for (const auto& [text, line] : {std::pair<std::string, int>{"", 0}, {"; only\r\n\r\nfree text\r\n", 3}}) {
+    p.Write("QUIRN.CFG", text);
+    const auto r = p.Run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, Banner() + p.parsing() + "\x07\n\r  -Failed in line " + std::to_string(line) +
+                         "! (ERROR: No Section (\"[xxx]\") found)\n\rAborted!\r\n");
+    EXPECT_EQ(p.Read("QUIRN.EXE"), exe.Build());
+  }
+}
+
+TEST(QuirnCfgEndToEnd, NamesFoundAlongPathAndTheOwnExecutableSkippedFromTheList) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  std::filesystem::create_directory(p.path("bin"));
+  std::filesystem::create_directory(p.path("work"));
+  p.Write("bin/view2.exe", exe.Build());
+  p.Write("QUIRN.EXE", exe.Build());
+  p.Write("QUIRN.CFG", "[ExeFile] " + p.dos_dir() + "quirn.exe\r\n[ExeFile] VIEW2.EXE\r\n");
+  const auto r = p.Run({}, p.path("work"), {{"PATH", "/nonexistent:" + p.path("bin")}});
+  EXPECT_EQ(r.out, Banner() + p.parsing() + "Ok.\r\n" + kWriting + "   " + DosForm(p.path("bin")) +
+                       "\\VIEW2.EXE ... Ok.\r\n" + "   " + p.dos_dir() + "QUIRN.EXE ... Ok.\r\n" + kDone);
+  EXPECT_EQ(p.Read("bin/view2.exe"), Patched(exe, DefaultRecord()));
+}
+
+TEST(QuirnCfgEndToEnd, CommandLineNameIsExpandedToAFullPath) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  std::filesystem::create_directory(p.path("work"));
+  p.Write("work/mine.exe", exe.Build());
+  const auto r = p.Run({"..\\work\\.\\mine.exe", "ignored.exe"}, p.path("work"));
+  EXPECT_EQ(r.out, Banner() + p.parsing() + kNoText + kWriting + "   " + DosForm(p.path("work")) +
+                       "\\MINE.EXE ... Ok.\r\n" + kDone);
+}
+
+// Overlay information whose table area would take the image, the block or the record with it
+// is refused before anything is written.
+TEST(QuirnCfgEndToEnd, TableStartThatWouldCutIntoTheFileIsRefused) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  for (const uint32_t table_start : {500u, exe.image_end + 8, exe.record_pos + 100, 4000u}) {
+    std::string file = exe.Build();
+    Put32(file, exe.image_end + 10, table_start);
+    p.Write("QUIRN.EXE", file);
+    const auto r = p.Run();
+    EXPECT_EQ(r.out, Banner() + p.parsing() + kNoText + kWriting + "   " + p.dos_dir() + "QUIRN.EXE ..." + kNotViewer +
+                         kNothingConfigured)
+        << table_start;
+    EXPECT_EQ(p.Read("QUIRN.EXE"), file) << table_start;
+  }
+}
+
+TEST(QuirnCfgEndToEnd, TooLittleMemoryForTheSearch) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  p.Write("QUIRN.EXE", exe.Build());
+  const auto r = p.Run({}, "", {{"QUIRN_HEAP_SIZE", "16000"}});
+  EXPECT_EQ(r.out, Banner() + p.parsing() + kNoText + kWriting + "   " + p.dos_dir() +
+                       "QUIRN.EXE ...\n\r  ERROR: Not enough memory!\x07\r\n" + kNothingConfigured);
+  EXPECT_EQ(p.Read("QUIRN.EXE"), exe.Build());
+}
+
+}  // namespace
+}  // namespace quirn::cfgcomp::test
