@@ -133,6 +133,23 @@ TEST(QuirnCfgEndToEnd, BlockFartherThanTheWindowMakesTheFileInvalid) {
   EXPECT_EQ(p.Read("QUIRN.EXE"), exe.Build());
 }
 
+// The search reads the 65519 bytes that begin 65520 bytes before the end of the file.
+TEST(QuirnCfgEndToEnd, BlockAtTheStartOfTheSearchWindow) {
+  ProgramFolder p;
+  for (const uint32_t file_size : {1200u + 65520u, 1200u + 65521u}) {
+    ViewerExe exe;
+    exe.old_tables = std::string(file_size - exe.table_start, 'T');
+    p.Write("QUIRN.EXE", exe.Build());
+    const auto r = p.Run();
+    const bool found = file_size == 1200u + 65520u;
+    EXPECT_EQ(r.out.substr(r.out.rfind(" ...")), found ? " ... Ok.\r\n" + kDone
+                                                          : " ...\n\r  ERROR: " + p.dos_dir() +
+                                                                "QUIRN.EXE is invalid!\x07\r\n" + kNothingConfigured)
+        << file_size;
+    EXPECT_EQ(p.Read("QUIRN.EXE"), found ? Patched(exe, DefaultRecord()) : exe.Build()) << file_size;
+  }
+}
+
 TEST(QuirnCfgEndToEnd, MissingAndInvalidExecutables) {
   ProgramFolder p;
   p.Write("QUIRN.CFG", "[ExeFile] nothere.exe\r\n[ExeFile] bad.exe\r\n");
