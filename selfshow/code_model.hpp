@@ -1,0 +1,55 @@
+#pragma once
+// The adaptive code of the compressed text stream, run in step by the compressor and the decoder.
+//
+// 321 symbols: 0 to 255 are literal bytes, 256 to 320 a match of (symbol - 253) bytes followed
+// by a 12-bit position. The code tree has 641 nodes kept in order of non-decreasing count, with
+// the two children of every inner node at an even index and the odd index after it, so the bit
+// that leads to a node is the low bit of its index.
+//
+// Because siblings always share their parent, one parent entry per sibling pair is enough; the
+// table of leaves maps each symbol to the node that holds it. Together they carry exactly the
+// parent links of the usual layout in 642 fewer bytes, which keeps the decoder's work area small.
+#include <array>
+#include <cstdint>
+
+namespace quirn::selfshow {
+
+inline constexpr int kSymbolCount = 321;
+inline constexpr int kNodeCount = 2 * kSymbolCount - 1;  // T
+inline constexpr int kRoot = kNodeCount - 1;             // R
+inline constexpr uint16_t kMaxCount = 0x8000;
+inline constexpr int kFirstMatchSymbol = 256;
+inline constexpr int kMatchSymbolBias = 253;  // match length = symbol - 253
+inline constexpr int kEndPosition = 4095;
+
+struct CodeModel {
+  uint16_t freq[kNodeCount + 1];  // freq[T] is the sentinel 0xFFFF that stops upward scans
+  uint16_t son[kNodeCount];       // inner node: its first child; leaf: symbol + T
+  uint16_t pair_parent[(kNodeCount + 1) / 2];  // parent of nodes 2k and 2k+1; the root's is 0
+  uint16_t leaf[kSymbolCount];                 // node that holds symbol s
+
+  uint16_t Parent(int node) const { return pair_parent[node >> 1]; }
+};
+
+void StartModel(CodeModel& model);
+
+// Counts one more occurrence of `symbol`; halves all counts first when the root has reached
+// kMaxCount.
+void UpdateModel(CodeModel& model, int symbol);
+
+// The halving step: makes every leaf count even by counting each odd leaf once more (in
+// ascending symbol order), then halves every node's count. The tree keeps its shape.
+void Rescale(CodeModel& model);
+
+// Number of bits of the current code of `symbol` (the depth of its leaf).
+int CodeLength(const CodeModel& model, int symbol);
+
+// The fixed prefix code of a position's high six bits: `code` holds the bits in stream order
+// from bit 0 on.
+struct PositionCodeEntry {
+  uint8_t length;
+  uint8_t code;
+};
+extern const std::array<PositionCodeEntry, 64> kPositionCode;
+
+}  // namespace quirn::selfshow

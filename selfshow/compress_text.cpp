@@ -1,0 +1,121 @@
+#include "selfshow/compress_text.hpp"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "selfshow/code_model.hpp"
+#include "selfshow/match_tree.hpp"
+#include "selfshow/stream_writer.hpp"
+
+namespace quirn::selfshow {
+
+namespace {
+
+constexpr uint16_t kWorkSize = 50641;
+
+// The work area, from its first 16-byte boundary on.
+struct CompressorState {
+  CodeModel model;
+  ReadRoutine read;
+  StreamWriter out;  // also holds the write routine and the user data
+  uint16_t read_count;
+  uint8_t in_buffer[kBlockSize];
+  uint16_t in_pos;  // next byte to hand out
+  uint16_t in_end;  // end of the valid bytes; short of the block once the input has ended
+  MatchTree tree;
+};
+static_assert(sizeof(CompressorState) + 15 <= kWorkSize);
+
+constexpr int kEndOfInput = -1;
+constexpr int kReadFailed = -2;
+
+// The next input byte, kEndOfInput, or kReadFailed with the routine's result in `failure`.
+inline int GetByte(CompressorState& st, uint16_t& failure) {
+  if (st.in_pos < st.in_end) return st.in_buffer[st.in_pos++];
+  if (st.in_end != kBlockSize) return kEndOfInput;
+  st.read_count = kBlockSize;
+  if (const uint16_t result = st.read(st.out.user_data, st.in_buffer, &st.read_count)) {
+    failure = result;
+    return kReadFailed;
+  }
+  // A count of 0 leaves the buffer as used up, so a later request asks again.
+  if (st.read_count == 0) return kEndOfInput;
+  st.in_end = st.read_count < kBlockSize ? st.read_count : kBlockSize;
+  st.in_pos = 1;
+  return st.in_buffer[0];
+}
+
+}  // namespace
+
+uint16_t CompressWorkSize() { return kWorkSize; }
+
+uint16_t CompressText(void* user_data, ReadRoutine read, WriteRoutine write, void* work_area) {
+  const auto address = reinterpret_cast<uintptr_t>(work_area);
+  void* const aligned = reinterpret_cast<void*>((address + 15) & ~uintptr_t{15});
+  CompressorState& st = *new (aligned) CompressorState;
+
+  st.read = read;
+  StartOutput(st.out, write, user_data);
+  st.in_pos = kBlockSize;
+  st.in_end = kBlockSize;
+  StartModel(st.model);
+  MatchTree& tree = st.tree;
+  ClearTrees(tree);
+  // Bytes past the end of the input take part in string comparisons near the end; they read
+  // as 0, so the stream depends on the input alone.
+  std::memset(tree.ring, 0, sizeof tree.ring);
+
+  uint16_t failure = 0;
+  int lookahead = 0;
+  while (lookahead < kMaxMatch) {
+    const int c = GetByte(st, failure);
+    if (c == kReadFailed) return failure;
+    if (c == kEndOfInput) break;
+    tree.ring[lookahead++] = static_cast<uint8_t>(c);
+  }
+  unsigned current = 0;
+  int length = InsertString(tree, current);
+
+  while (lookahead != 0) {
+    if (length > lookahead) length = lookahead;
+    int steps = 1;
+    if (length < kMinMatch) {
+      if ((failure = EncodeSymbol(st.out, st.model, tree.ring[current]))) return failure;
+    } else {
+      if ((failure = EncodeSymbol(st.out, st.model, length + kMatchSymbolBias))) return failure;
+      int d = static_cast<int>(current) - 1 - tree.match_pos;
+      if (d < 0) d += kRingSize;
+      if ((failure = EncodePosition(st.out, static_cast<unsigned>(d)))) return failure;
+      steps = length;
+    }
+    for (; steps > 0; --steps) {
+      int c = 0;  // what the ring gets once the input has ended
+      if (lookahead == kMaxMatch) {
+        c = GetByte(st, failure);
+        if (c == kReadFailed) return failure;
+        if (c == kEndOfInput) {
+          c = 0;
+          --lookahead;
+        }
+      } else {
+        --lookahead;
+      }
+      if (++current == kRingSize) current = 0;
+      unsigned ahead = current + kMirror;
+      tree.ring[ahead] = static_cast<uint8_t>(c);
+      if (ahead >= kRingSize) {
+        ahead -= kRingSize;
+        tree.ring[ahead] = static_cast<uint8_t>(c);
+      }
+      DeleteString(tree, ahead);
+      length = InsertString(tree, current);
+    }
+  }
+
+  if ((failure = EncodeSymbol(st.out, st.model, kFirstMatchSymbol))) return failure;
+  if ((failure = EncodePosition(st.out, kEndPosition))) return failure;
+  return FinishOutput(st.out);
+}
+
+}  // namespace quirn::selfshow

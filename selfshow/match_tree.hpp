@@ -1,0 +1,33 @@
+#pragma once
+// The compressor's dictionary: a ring of recent text and one binary search tree per first byte
+// over the 67-byte strings that start at its positions.
+#include <cstdint>
+
+namespace quirn::selfshow {
+
+inline constexpr int kRingSize = 4162;  // 4,095 dictionary positions, the current one, 66 ahead
+inline constexpr int kMaxMatch = 67;
+inline constexpr int kMinMatch = 3;
+inline constexpr int kMirror = kMaxMatch - 1;  // bytes of the ring's start copied behind its end
+inline constexpr uint16_t kNil = kRingSize;    // link to no node
+
+struct MatchTree {
+  uint16_t right[kRingSize + 257];  // entry kNil is scratch; kRingSize + 1 + b: root of byte b
+  uint16_t left[kRingSize + 1];
+  uint16_t parent[kRingSize + 1];  // kNil: not in a tree; parent[kNil] is scratch
+  uint16_t match_pos;              // best match of the last search
+  uint8_t ring[kRingSize + kMirror];
+};
+
+// Empties every tree.
+void ClearTrees(MatchTree& tree);
+
+// Inserts ring position `r` and returns the longest match found among the strings met on the
+// way (2 when none reaches 3 bytes), with its position in match_pos; of equally long ones the
+// nearest behind `r`. A string equal in all 67 bytes is replaced by `r`.
+int InsertString(MatchTree& tree, unsigned r);
+
+// Removes ring position `p`, whose bytes are about to be overwritten, if it is in a tree.
+void DeleteString(MatchTree& tree, unsigned p);
+
+}  // namespace quirn::selfshow

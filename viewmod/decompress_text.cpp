@@ -1,0 +1,207 @@
+#include "viewmod/decompress_text.hpp"
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+#include "selfshow/code_model.hpp"
+
+namespace quirn::viewmod {
+
+namespace {
+
+using selfshow::kBlockSize;
+using selfshow::kNodeCount;
+
+// Zero bytes that may still be read behind the data of the last, short block.
+constexpr int kFill = 3;
+// Bits of a position: its prefix code and its low six bits.
+constexpr int kLongestPosition = 8 + 6;
+
+// The work area, from its first 16-byte boundary on.
+struct DecoderState {
+  selfshow::CodeModel model;
+  uint8_t position_high[256];    // the next 8 stream bits -> a position's high six bits
+  uint8_t position_length[256];  // ... and the length of their code
+  selfshow::ReadRoutine read;
+  selfshow::WriteRoutine write;
+  void* user_data;
+  uint64_t bits;       // upcoming stream bits, the next one in bit 0
+  int bit_count;       // valid bits in `bits`; above them only zeros or the bits that follow
+  uint64_t produced;   // text bytes decoded so far
+  uint16_t in_pos;     // next byte of in_buffer not yet taken into `bits`
+  uint16_t in_end;     // end of the valid bytes (and of the fill after a short block)
+  bool input_ended;    // a short block came: no more reads
+  uint16_t out_pos;    // bytes of the ring written since the last hand-over
+  uint8_t in_buffer[kBlockSize + 2];  // a short block plus its fill fits
+  uint8_t ring[kOutputRingSize];
+};
+static_assert(sizeof(DecoderState) + 15 <= kDecompressWorkSize);
+
+void BuildPositionTables(DecoderState& st) {
+  for (int high = 0; high < 64; ++high) {
+    const auto [length, code] = selfshow::kPositionCode[high];
+    for (int rest = 0; rest < (256 >> length); ++rest) {
+      const int next8 = code | (rest << length);
+      st.position_high[next8] = static_cast<uint8_t>(high);
+      st.position_length[next8] = length;
+    }
+  }
+}
+
+// Takes bytes of the current block into the bit window, as many as fit.
+inline void TopUp(DecoderState& st) {
+  if (st.bit_count > 56) return;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (st.in_end - st.in_pos >= 8) {
+      uint64_t word;
+      std::memcpy(&word, st.in_buffer + st.in_pos, 8);
+      st.bits |= word << st.bit_count;
+      st.in_pos = static_cast<uint16_t>(st.in_pos + ((63 - st.bit_count) >> 3));
+      st.bit_count |= 56;
+      return;
+    }
+  }
+  while (st.bit_count <= 56 && st.in_pos < st.in_end) {
+    st.bits |= uint64_t{st.in_buffer[st.in_pos++]} << st.bit_count;
+    st.bit_count += 8;
+  }
+}
+
+// Brings at least `need` bits into the window, reading further blocks as needed. Returns a
+// failing read routine's result; with 0 the window holds fewer bits only when the input is
+// exhausted.
+uint16_t Fill(DecoderState& st, int need) {
+  while (st.bit_count < need) {
+    if (st.in_pos == st.in_end) {
+      if (st.input_ended) return 0;
+      uint16_t count = kBlockSize;
+      if (const uint16_t result = st.read(st.user_data, st.in_buffer, &count)) return result;
+      if (count > kBlockSize) count = kBlockSize;
+      st.in_pos = 0;
+      st.in_end = count;
+      if (count < kBlockSize) {
+        std::memset(st.in_buffer + count, 0, kFill);
+        st.in_end = static_cast<uint16_t>(count + kFill);
+        st.input_ended = true;
+      }
+    }
+    TopUp(st);
+  }
+  return 0;
+}
+
+inline void Skip(DecoderState& st, int n) {
+  st.bits >>= n;
+  st.bit_count -= n;
+}
+
+// Follows the code from the root one bit at a time; codes have no length limit.
+inline uint16_t DecodeSymbol(DecoderState& st, int& symbol) {
+  TopUp(st);
+  const uint16_t* const son = st.model.son;
+  unsigned node = son[selfshow::kRoot];
+  while (node < kNodeCount) {
+    if (st.bit_count == 0) {
+      if (const uint16_t result = Fill(st, 1)) return result;
+      if (st.bit_count == 0) return kInputEnded;
+    }
+    node = son[node + (st.bits & 1)];
+    Skip(st, 1);
+  }
+  symbol = static_cast<int>(node - kNodeCount);
+  selfshow::UpdateModel(st.model, symbol);
+  return 0;
+}
+
+inline uint16_t DecodePosition(DecoderState& st, unsigned& position) {
+  if (st.bit_count < kLongestPosition) {
+    TopUp(st);
+    if (const uint16_t result = Fill(st, kLongestPosition)) return result;
+  }
+  // Bits above bit_count are zero once the input is exhausted; a code is taken only when all
+  // of its bits are real.
+  const unsigned next8 = st.bits & 0xFF;
+  const int length = st.position_length[next8];
+  if (st.bit_count < length + 6) return kInputEnded;
+  position = (unsigned{st.position_high[next8]} << 6) | ((st.bits >> length) & 63);
+  Skip(st, length + 6);
+  return 0;
+}
+
+// Makes room for one more byte in the ring, handing a full ring to the write routine.
+inline uint16_t RoomForByte(DecoderState& st) {
+  if (st.out_pos < kOutputRingSize) return 0;
+  if (const uint16_t result = st.write(st.user_data, st.ring, kOutputRingSize)) return result;
+  st.out_pos = 0;
+  return 0;
+}
+
+uint16_t CopyMatch(DecoderState& st, int length, unsigned position) {
+  const unsigned distance = position + 1;
+  if (distance > st.produced) return kStreamDamaged;
+  st.produced += static_cast<unsigned>(length);
+  unsigned from = st.out_pos >= distance ? st.out_pos - distance
+                                         : st.out_pos + kOutputRingSize - distance;
+  while (length > 0) {
+    if (const uint16_t result = RoomForByte(st)) return result;
+    // A run that reaches neither end of the ring; a source that overlaps the bytes being
+    // written repeats them, as copying one byte at a time must.
+    int run = length;
+    if (run > kOutputRingSize - st.out_pos) run = kOutputRingSize - st.out_pos;
+    if (run > kOutputRingSize - static_cast<int>(from)) run = kOutputRingSize - from;
+    uint8_t* const to = st.ring + st.out_pos;
+    const uint8_t* const source = st.ring + from;
+    for (int k = 0; k < run; ++k) to[k] = source[k];
+    st.out_pos = static_cast<uint16_t>(st.out_pos + run);
+    from += run;
+    if (from == kOutputRingSize) from = 0;
+    length -= run;
+  }
+  return 0;
+}
+
+}  // namespace
+
+uint16_t DecompressWorkSize() { return kDecompressWorkSize; }
+
+uint16_t DecompressText(void* user_data, selfshow::ReadRoutine read, selfshow::WriteRoutine write,
+                        void* work_area) {
+  const auto address = reinterpret_cast<uintptr_t>(work_area);
+  void* const aligned = reinterpret_cast<void*>((address + 15) & ~uintptr_t{15});
+  DecoderState& st = *new (aligned) DecoderState;
+
+  st.read = read;
+  st.write = write;
+  st.user_data = user_data;
+  st.bits = 0;
+  st.bit_count = 0;
+  st.produced = 0;
+  st.in_pos = 0;
+  st.in_end = 0;
+  st.input_ended = false;
+  st.out_pos = 0;
+  selfshow::StartModel(st.model);
+  BuildPositionTables(st);
+
+  for (;;) {
+    int symbol = 0;
+    if (const uint16_t result = DecodeSymbol(st, symbol)) return result;
+    if (symbol < selfshow::kFirstMatchSymbol) {
+      if (const uint16_t result = RoomForByte(st)) return result;
+      st.ring[st.out_pos++] = static_cast<uint8_t>(symbol);
+      ++st.produced;
+      continue;
+    }
+    unsigned position = 0;
+    if (const uint16_t result = DecodePosition(st, position)) return result;
+    if (position == selfshow::kEndPosition) break;
+    if (const uint16_t result = CopyMatch(st, symbol - selfshow::kMatchSymbolBias, position)) {
+      return result;
+    }
+  }
+  if (st.out_pos == 0) return 0;
+  return st.write(st.user_data, st.ring, st.out_pos);
+}
+
+}  // namespace quirn::viewmod
