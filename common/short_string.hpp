@@ -37,6 +37,7 @@ class ShortString {
 
   bool operator==(const ShortString& o) const { return View() == o.View(); }
   bool operator==(std::string_view o) const { return View() == o; }
+  bool operator==(const char* o) const { return View() == std::string_view(o); }
 
  private:
   uint8_t len_ = 0;
