@@ -1,0 +1,12 @@
+#pragma once
+// Code page 437, the character set of the PC's text screen, as Unicode for host terminals.
+#include <cstdint>
+#include <string>
+
+namespace quirn {
+
+// The glyph a VGA shows for the byte, control range included (01h is a smiling face).
+char32_t Cp437ToUnicode(uint8_t byte);
+void AppendUtf8(std::string& out, char32_t cp);
+
+}  // namespace quirn
