@@ -10,8 +10,7 @@ class Heap {
  public:
   static constexpr uint32_t kGranularity = 8;  // every block is rounded up to this
 
-  // The capacity is whole granules, so the free figures are always sizes a block can have.
-  explicit Heap(uint32_t capacity) : capacity_(capacity / kGranularity * kGranularity) {}
+  explicit Heap(uint32_t capacity) : capacity_(capacity) {}
 
   // nullptr when the block does not fit.
   void* Allocate(uint32_t size);
