@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/interrupts.hpp"
-#include "platform/memory.hpp"
+#include "platform/machine.hpp"
 
 namespace quirn {
 namespace {
@@ -29,8 +28,12 @@ TEST(Memory, DifferentSegmentOffsetPairsAlias) {
 }
 
 TEST(Interrupts, VectorNamingACallbackRunsIt) {
-  Memory mem;
-  CallbackTable table;
+  StringOutputSink out;
+  MachineOptions o;
+  o.console = &out;
+  Machine m(std::move(o));
+  Memory& mem = m.memory;
+  CallbackTable& table = m.callbacks;
   int calls = 0;
   const FarPtr cb = table.Register([&](Machine&, Registers& r) {
     ++calls;
@@ -40,12 +43,13 @@ TEST(Interrupts, VectorNamingACallbackRunsIt) {
   EXPECT_EQ(mem.Read16(FarPtr{0, 0x84}), cb.off);  // offset first, then segment
   EXPECT_EQ(mem.Read16(FarPtr{0, 0x86}), cb.seg);
   Registers r;
-  Machine* none = nullptr;
-  EXPECT_TRUE(table.Invoke(mem.Vector(0x21), *none, r));
+  EXPECT_TRUE(m.Interrupt(0x21, r));
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(r.al(), 0x42);
-  EXPECT_FALSE(table.Invoke(FarPtr{0xF000, 0x0FFF}, *none, r));
-  EXPECT_FALSE(table.Invoke(FarPtr{0x1234, 0x1000}, *none, r));
+  EXPECT_FALSE(table.Invoke(FarPtr{0xF000, 0x0FFF}, m, r));
+  EXPECT_FALSE(table.Invoke(FarPtr{0x1234, 0x1000}, m, r));
+  mem.SetVector(0x22, FarPtr{0x1234, 0x1000});
+  EXPECT_FALSE(m.Interrupt(0x22, r));
 }
 
 }  // namespace
