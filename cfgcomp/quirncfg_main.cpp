@@ -4,6 +4,7 @@
 #include "cfgcomp/patch_executable.hpp"
 #include "cfgcomp/quirncfg.hpp"
 #include "common/string_helpers.hpp"
+#include "common/vga_palette.hpp"
 #include "platform/machine.hpp"
 
 namespace quirn::cfgcomp {
@@ -100,7 +101,17 @@ int QuirnCfgMain(Machine& m, const std::vector<std::string>& args) {
   PrintBanner(rt);
   RegisterOptions(cfg.config);
 
+  // The colours the screen shows now are the defaults of the palette entries.
+  PaletteTable palette{};
+  ReadTextPalette(m, palette);
+  uint8_t* entry = cfg.config.record.At(rec::kPalette);
+  for (const PaletteEntry& colour : palette) {
+    *entry++ = colour.red;
+    *entry++ = colour.green;
+    *entry++ = colour.blue;
+  }
   cfg.config.record.Put8(rec::kPaletteFlag, 1);
+
 
   const ShortString text_name = cfg.ProgramDirectory + "QUIRN.CFG";
   rt.Write("\n\r->Parsing configuration-textfile '");
