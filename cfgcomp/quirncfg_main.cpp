@@ -112,7 +112,6 @@ int QuirnCfgMain(Machine& m, const std::vector<std::string>& args) {
   }
   cfg.config.record.Put8(rec::kPaletteFlag, 1);
 
-
   const ShortString text_name = cfg.ProgramDirectory + "QUIRN.CFG";
   rt.Write("\n\r->Parsing configuration-textfile '");
   rt.Write(text_name);
