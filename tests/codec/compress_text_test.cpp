@@ -1,0 +1,191 @@
+// The compressor: its parse, its calls of the read and write routines, its failures and its
+// work area.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "selfshow/compress_text.hpp"
+#include "tests/codec/codec_fixture.hpp"
+#include "tests/codec/reference_stream.hpp"
+
+namespace quirn::test {
+namespace {
+
+TEST(CompressText, ReportsItsWorkSize) { EXPECT_EQ(selfshow::CompressWorkSize(), 50641); }
+
+TEST(CompressText, RunOfEqualBytesIsOneLiteralAndMatchesAtDistanceOne) {
+  const std::string stream = Compress(std::string(20000, 'x'));
+  EXPECT_EQ(stream.size(), 419u);
+  const ParsedStream parsed = ParseStream(stream);
+  ASSERT_TRUE(parsed.ended);
+  ASSERT_EQ(parsed.items.size(), 1u + 298 + 1 + 1);
+  EXPECT_EQ(parsed.items.front().symbol, 'x');
+  for (size_t i = 1; i < parsed.items.size() - 1; ++i) {
+    EXPECT_EQ(parsed.items[i].length, i < 299 ? 67 : 33) << "item " << i;
+    EXPECT_EQ(parsed.items[i].position, 0) << "item " << i;
+  }
+  EXPECT_EQ(parsed.items.back().position, 4095);
+}
+
+// Text positions covered by each item.
+std::vector<size_t> ItemStarts(const ParsedStream& parsed) {
+  std::vector<size_t> starts;
+  size_t at = 0;
+  for (const StreamItem& item : parsed.items) {
+    starts.push_back(at);
+    at += item.symbol < 256 ? 1 : static_cast<size_t>(item.length);
+  }
+  return starts;
+}
+
+TEST(CompressText, FindsARepeatAtTheGreatestDistanceButNotOneFurther) {
+  for (const size_t distance : {4095u, 4096u}) {
+    std::string text = RandomBytes(distance, 99);
+    text += text.substr(0, 20);
+    const ParsedStream parsed = ParseStream(Compress(text));
+    ASSERT_TRUE(parsed.ended);
+    EXPECT_EQ(parsed.text, text);
+    const std::vector<size_t> starts = ItemStarts(parsed);
+    const auto it = std::find(starts.begin(), starts.end(), distance);
+    ASSERT_NE(it, starts.end()) << "no item starts at the repeat";
+    const StreamItem& item = parsed.items[static_cast<size_t>(it - starts.begin())];
+    if (distance == 4095) {
+      EXPECT_EQ(item.length, 20);
+      EXPECT_EQ(item.position, 4094);
+    } else {
+      EXPECT_LT(item.symbol, 256) << "a match reached 4096 bytes back";
+    }
+  }
+}
+
+// Greedy parse: every item is as long as the longest match within the last 4,095 bytes.
+TEST(CompressText, TakesTheLongestMatchAtEveryStep) {
+  for (const std::string& text :
+       {WordText(30000, 1), RandomBytes(3000, 2) + RandomBytes(3000, 2),
+        std::string("ab") + std::string(300, 'a'),
+        WordText(9000, 3).substr(0, 4200) + WordText(9000, 3)}) {
+    const ParsedStream parsed = ParseStream(Compress(text));
+    ASSERT_TRUE(parsed.ended);
+    ASSERT_EQ(parsed.text, text);
+    const std::vector<size_t> starts = ItemStarts(parsed);
+    for (size_t i = 0; i + 1 < parsed.items.size(); ++i) {
+      const size_t at = starts[i];
+      const size_t limit = std::min<size_t>(67, text.size() - at);
+      size_t longest = 0;
+      for (size_t from = at > 4095 ? at - 4095 : 0; from < at; ++from) {
+        size_t n = 0;
+        while (n < limit && text[from + n] == text[at + n]) ++n;
+        longest = std::max(longest, n);
+      }
+      const StreamItem& item = parsed.items[i];
+      if (longest < 3) {
+        ASSERT_LT(item.symbol, 256) << "at " << at;
+      } else {
+        ASSERT_EQ(static_cast<size_t>(item.length), longest) << "at " << at;
+      }
+    }
+  }
+}
+
+TEST(CompressText, RandomBytesGrowOnlySlightly) {
+  const std::string text = RandomBytes(5000, 5);
+  const std::string stream = Compress(text);
+  EXPECT_GT(stream.size(), 5000u);
+  EXPECT_LT(stream.size(), 5200u);
+  EXPECT_EQ(Decompress(stream), text);
+}
+
+struct CallCase {
+  const char* name;
+  size_t input_size;
+  std::vector<int> delivered;  // by each read call, all of which ask for 8,192
+  size_t write_calls;
+};
+
+class CompressCalls : public testing::TestWithParam<CallCase> {};
+
+TEST_P(CompressCalls, ReadsAndWritesWholeBlocks) {
+  const CallCase& c = GetParam();
+  Pipe pipe;
+  pipe.in.data = WordText(c.input_size, 11);
+  CodecRun run = RunCompress(std::move(pipe));
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.pipe.in.delivered, c.delivered);
+  EXPECT_EQ(run.pipe.in.asked, std::vector<int>(c.delivered.size(), 8192));
+  ASSERT_EQ(run.pipe.out.sizes.size(), c.write_calls);
+  for (size_t i = 0; i + 1 < c.write_calls; ++i) EXPECT_EQ(run.pipe.out.sizes[i], 8192);
+  EXPECT_EQ(Decompress(run.pipe.out.data), run.pipe.in.data);
+}
+
+std::vector<int> Blocks(int full, int last) {
+  std::vector<int> counts(static_cast<size_t>(full), 8192);
+  counts.push_back(last);
+  return counts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeSizes, CompressCalls,
+    testing::Values(CallCase{"Empty", 0, {0}, 1}, CallCase{"Small", 100, {100}, 1},
+                    CallCase{"OneBlock", 8192, {8192, 0}, 1},
+                    CallCase{"BlockAndOneByte", 8193, {8192, 1}, 1},
+                    // The word text shrinks to under a third: 7 full blocks and the rest.
+                    CallCase{"ManyBlocks", 200000, Blocks(24, 3392), 8}),
+    [](const testing::TestParamInfo<CallCase>& info) { return info.param.name; });
+
+TEST(CompressText, AShortReadEndsTheInput) {
+  Pipe pipe;
+  pipe.in.data = WordText(20000, 4);
+  pipe.in.chunk = 5000;
+  CodecRun run = RunCompress(std::move(pipe));
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.pipe.in.delivered, std::vector<int>{5000});
+  EXPECT_EQ(Decompress(run.pipe.out.data), run.pipe.in.data.substr(0, 5000));
+}
+
+TEST(CompressText, AFailingReadEndsTheRunWithItsResult) {
+  for (const int failing_call : {0, 1, 3}) {
+    Pipe pipe;
+    pipe.in.data = RandomBytes(100000, 6);
+    pipe.in.fail_at_call = failing_call;
+    pipe.in.failure = 0x1234;
+    CodecRun run = RunCompress(std::move(pipe));
+    EXPECT_EQ(run.result, 0x1234);
+    EXPECT_EQ(run.pipe.in.asked.size(), static_cast<size_t>(failing_call + 1));
+    // Random bytes fill about one output block per input block; the last is never written.
+    EXPECT_LE(run.pipe.out.sizes.size(), static_cast<size_t>(failing_call));
+    for (int size : run.pipe.out.sizes) EXPECT_EQ(size, 8192);
+  }
+}
+
+TEST(CompressText, AFailingWriteEndsTheRunWithoutFurtherReads) {
+  for (const int failing_call : {0, 2}) {
+    Pipe pipe;
+    pipe.in.data = RandomBytes(100000, 7);
+    pipe.out.fail_at_call = failing_call;
+    pipe.out.failure = 7;
+    CodecRun run = RunCompress(std::move(pipe));
+    EXPECT_EQ(run.result, 7);
+    EXPECT_EQ(run.pipe.out.sizes.size(), static_cast<size_t>(failing_call + 1));
+    EXPECT_EQ(run.pipe.out.reads_at_failure, static_cast<int>(run.pipe.in.asked.size()));
+    EXPECT_LT(run.pipe.in.pos, run.pipe.in.data.size());
+  }
+  Pipe pipe;
+  pipe.out.fail_at_call = 0;
+  pipe.out.failure = 9;
+  EXPECT_EQ(RunCompress(std::move(pipe)).result, 9) << "the final block's write";
+}
+
+TEST(CompressText, OutputDoesNotDependOnTheWorkAreaOrItsAlignment) {
+  const std::string text = WordText(70000, 8);
+  const std::string expected = Compress(text);
+  for (int misalign = 0; misalign < 16; ++misalign) {
+    Pipe pipe;
+    pipe.in.data = text;
+    CodecRun run = RunCompress(std::move(pipe), misalign, static_cast<uint8_t>(misalign * 37));
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.pipe.out.data, expected) << "misalign " << misalign;
+  }
+}
+
+}  // namespace
+}  // namespace quirn::test
