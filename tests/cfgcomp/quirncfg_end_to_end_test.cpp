@@ -202,14 +202,28 @@ TEST(QuirnCfgEndToEnd, NamesFoundAlongPathAndTheOwnExecutableSkippedFromTheList)
   EXPECT_EQ(p.Read("bin/view2.exe"), Patched(exe, DefaultRecord()));
 }
 
-TEST(QuirnCfgEndToEnd, CommandLineNameIsExpandedToAFullPath) {
+TEST(QuirnCfgEndToEnd, CommandLineNameIsExpandedAndTheTextTakenFromTheOwnDirectoryOnly) {
   ProgramFolder p;
   const ViewerExe exe;
   std::filesystem::create_directory(p.path("work"));
   p.Write("work/mine.exe", exe.Build());
+  p.Write("work/QUIRN.CFG", "[Nope]");  // the text is never taken from the current directory
   const auto r = p.Run({"..\\work\\.\\mine.exe", "ignored.exe"}, p.path("work"));
   EXPECT_EQ(r.out, Banner() + p.parsing() + kNoText + kWriting + "   " + DosForm(p.path("work")) +
                        "\\MINE.EXE ... Ok.\r\n" + kDone);
+}
+
+// A host executable carries the overlay information behind its ELF image.
+TEST(QuirnCfgEndToEnd, HostExecutableWithTheBlockBehindItsImage) {
+  ProgramFolder p;
+  const std::string elf = quirn::test::ReadFile(p.program());
+  std::string tail = "QOVS" + std::string(12, '\x01') + std::string(100, 'z') + "*QCF6" + std::string(380, '\xEE');
+  p.Write("VIEWER", elf + tail);
+  const auto r = p.Run({"viewer"});
+  EXPECT_EQ(r.out.substr(r.out.find(kWriting)), kWriting + "   " + p.dos_dir() + "VIEWER ... Ok.\r\n" + kDone);
+  tail.replace(116, 385, DefaultRecord());
+  tail.replace(14, 2, Le16(0));
+  EXPECT_EQ(p.Read("VIEWER"), elf + tail);
 }
 
 // Overlay information whose table area would take the image, the block or the record with it
