@@ -1,0 +1,151 @@
+#include "tools/qpack/qpack.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "tools/qpack/self_viewing.hpp"
+#include "tools/qpack/stream_files.hpp"
+
+namespace quirn::qpack {
+
+namespace {
+
+constexpr const char* kUsageText =
+    "usage: qpack c IN OUT         compress file IN into the stream OUT\n"
+    "       qpack d IN OUT         decompress the stream IN into OUT\n"
+    "       qpack x FILE.EXE [OUT] extract the text of a self-viewing executable\n"
+    "                              (to standard output without OUT)\n"
+    "       qpack --help\n"
+    "A file name of - stands for standard input or output.\n";
+
+constexpr const char* kHelpText =
+    "qpack: the codec of self-viewing texts.\n"
+    "The stream is an LZ77 dictionary of 4,095 bytes with matches of 3 to 67 bytes, coded\n"
+    "with an adaptive Huffman code; it carries its own end marker and no header.\n"
+    "\n";
+
+constexpr const char* kExitCodes =
+    "\nexit codes: 0 done, 1 bad command line, 2 file error, 3 damaged stream or not a\n"
+    "self-viewing executable\n";
+
+// An open input or output file, or standard input or output for "-".
+class File {
+ public:
+  File(const std::string& name, bool write) : name_(name), write_(write) {
+    if (name == "-") {
+      file_ = write ? stdout : stdin;
+    } else {
+      file_ = std::fopen(name.c_str(), write ? "wb" : "rb");
+      owned_ = file_ != nullptr;
+    }
+  }
+  ~File() { Close(); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  explicit operator bool() const { return file_ != nullptr; }
+  std::FILE* get() const { return file_; }
+  bool Close() {
+    if (!owned_) return true;
+    owned_ = false;
+    return std::fclose(file_) == 0;
+  }
+  // Closes an output that must not stay behind, and removes it.
+  void Discard() {
+    Close();
+    if (write_ && name_ != "-") std::remove(name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  bool write_;
+  std::FILE* file_ = nullptr;
+  bool owned_ = false;
+};
+
+int Fail(std::ostream& err, int code, const std::string& message) {
+  err << "qpack: " << message << '\n';
+  return code;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == "-" || b == "-") return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec);
+}
+
+// Runs `codec` from IN to OUT; OUT is removed again when anything fails.
+template <typename Codec>
+int Convert(const std::string& in_name, const std::string& out_name, std::ostream& err,
+            Codec codec) {
+  if (SameFile(in_name, out_name)) {
+    return Fail(err, kUsage, "input and output are the same file: " + out_name);
+  }
+  File in(in_name, false);
+  if (!in) return Fail(err, kFileError, "cannot open " + in_name);
+  File out(out_name, true);
+  if (!out) return Fail(err, kFileError, "cannot create " + out_name);
+  const CodecOutcome outcome = codec(in.get(), out.get());
+  if (outcome.exit_code != 0) {
+    out.Discard();
+    return Fail(err, outcome.exit_code, outcome.message + ": " + in_name);
+  }
+  if (!out.Close()) {
+    out.Discard();
+    return Fail(err, kFileError, "write error: " + out_name);
+  }
+  return kOk;
+}
+
+int Extract(const std::string& exe_name, const std::string& out_name, std::ostream& err) {
+  if (SameFile(exe_name, out_name)) {
+    return Fail(err, kUsage, "input and output are the same file: " + out_name);
+  }
+  File exe(exe_name, false);
+  if (!exe) return Fail(err, kFileError, "cannot open " + exe_name);
+  std::string error;
+  const std::optional<TextLocation> location = LocateText(exe.get(), error);
+  if (!location) return Fail(err, kBadData, error + ": " + exe_name);
+  if (std::fseek(exe.get(), static_cast<long>(location->text_offset), SEEK_SET) != 0) {
+    return Fail(err, kFileError, "cannot read " + exe_name);
+  }
+  // The text is checked whole before anything is written.
+  File out(out_name, true);
+  if (!out) return Fail(err, kFileError, "cannot create " + out_name);
+  const CodecOutcome outcome = DecompressFile(exe.get(), out.get(), location->text_size);
+  if (outcome.exit_code != 0) {
+    out.Discard();
+    return Fail(err, outcome.exit_code, outcome.message + ": " + exe_name);
+  }
+  if (!out.Close()) {
+    out.Discard();
+    return Fail(err, kFileError, "write error: " + out_name);
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int QpackMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    out << kHelpText << kUsageText << kExitCodes;
+    return kOk;
+  }
+  const std::string command = args.empty() ? "" : args[0];
+  if (command == "c" && args.size() == 3) {
+    return Convert(args[1], args[2], err, CompressFile);
+  }
+  if (command == "d" && args.size() == 3) {
+    return Convert(args[1], args[2], err,
+                   [](std::FILE* in, std::FILE* o) { return DecompressFile(in, o); });
+  }
+  if (command == "x" && (args.size() == 2 || args.size() == 3)) {
+    return Extract(args[1], args.size() == 3 ? args[2] : "-", err);
+  }
+  err << kUsageText;
+  return kUsage;
+}
+
+}  // namespace quirn::qpack

@@ -1,0 +1,101 @@
+#include "tools/qpack/stream_files.hpp"
+
+#include <memory>
+
+#include "selfshow/compress_text.hpp"
+#include "tools/qpack/qpack.hpp"
+#include "viewmod/decompress_text.hpp"
+
+namespace quirn::qpack {
+
+namespace {
+
+// Routine results; any non-zero value stops the codec and comes back as its result.
+constexpr uint16_t kReadFailed = 1;
+constexpr uint16_t kWriteFailed = 2;
+constexpr uint16_t kTextTooLong = 3;
+
+struct Files {
+  std::FILE* in = nullptr;
+  std::FILE* out = nullptr;
+  std::string held;  // the text, when it is kept back until its length is known
+  int64_t limit = -1;
+};
+
+// Fills the whole block unless the file ends: the codecs take a short block as the end.
+uint16_t ReadBlock(void* user_data, uint8_t* buffer, uint16_t* count) {
+  auto& files = *static_cast<Files*>(user_data);
+  const size_t n = std::fread(buffer, 1, *count, files.in);
+  if (n < *count && std::ferror(files.in)) return kReadFailed;
+  *count = static_cast<uint16_t>(n);
+  return 0;
+}
+
+uint16_t WriteBlock(void* user_data, const uint8_t* buffer, uint16_t count) {
+  auto& files = *static_cast<Files*>(user_data);
+  return std::fwrite(buffer, 1, count, files.out) == count ? 0 : kWriteFailed;
+}
+
+uint16_t HoldBlock(void* user_data, const uint8_t* buffer, uint16_t count) {
+  auto& files = *static_cast<Files*>(user_data);
+  if (static_cast<int64_t>(files.held.size() + count) > files.limit) return kTextTooLong;
+  files.held.append(reinterpret_cast<const char*>(buffer), count);
+  return 0;
+}
+
+CodecOutcome Outcome(uint16_t result) {
+  switch (result) {
+    case 0:
+      return {};
+    case kReadFailed:
+      return {kFileError, "read error"};
+    case kWriteFailed:
+      return {kFileError, "write error"};
+    case kTextTooLong:
+      return {kBadData, "the stream holds more text than the file says"};
+    case viewmod::kInputEnded:
+      return {kBadData, "the stream ends before its end marker"};
+    case viewmod::kStreamDamaged:
+      return {kBadData, "damaged stream: a match reaches before the start of the text"};
+    default:
+      return {kBadData, "codec result " + std::to_string(result)};
+  }
+}
+
+}  // namespace
+
+CodecOutcome CompressFile(std::FILE* in, std::FILE* out) {
+  Files files;
+  files.in = in;
+  files.out = out;
+  auto work = std::make_unique<uint8_t[]>(selfshow::CompressWorkSize());
+  CodecOutcome outcome =
+      Outcome(selfshow::CompressText(&files, ReadBlock, WriteBlock, work.get()));
+  if (outcome.exit_code == 0 && std::fflush(out) != 0) outcome = {kFileError, "write error"};
+  return outcome;
+}
+
+CodecOutcome DecompressFile(std::FILE* in, std::FILE* out, int64_t expected_size) {
+  Files files;
+  files.in = in;
+  files.out = out;
+  files.limit = expected_size;
+  auto work = std::make_unique<uint8_t[]>(viewmod::DecompressWorkSize());
+  const bool hold = expected_size >= 0;
+  CodecOutcome outcome = Outcome(
+      viewmod::DecompressText(&files, ReadBlock, hold ? HoldBlock : WriteBlock, work.get()));
+  if (outcome.exit_code != 0) return outcome;
+  if (hold) {
+    if (static_cast<int64_t>(files.held.size()) != expected_size) {
+      return {kBadData, "the stream holds " + std::to_string(files.held.size()) +
+                            " bytes of text, the file says " + std::to_string(expected_size)};
+    }
+    if (std::fwrite(files.held.data(), 1, files.held.size(), out) != files.held.size()) {
+      return {kFileError, "write error"};
+    }
+  }
+  if (std::fflush(out) != 0) return {kFileError, "write error"};
+  return {};
+}
+
+}  // namespace quirn::qpack
