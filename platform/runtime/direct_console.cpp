@@ -11,6 +11,41 @@
 
 namespace quirn {
 
+namespace {
+
+// The terminal's own mode comes back however the read ends.
+class KeyMode {
+ public:
+  explicit KeyMode(int fd) : fd_(fd), changed_(::tcgetattr(fd, &saved_) == 0) {
+    if (!changed_) return;
+    termios key = saved_;
+    // One byte at a time, not shown. Enter gives CR, as the PC's keyboard does. Ctrl+C and the
+    // other signal keys arrive as their bytes: a signal now would end the program with the
+    // terminal left in this mode.
+    key.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    key.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+    key.c_cc[VMIN] = 1;
+    key.c_cc[VTIME] = 0;
+    changed_ = ::tcsetattr(fd, TCSANOW, &key) == 0;
+  }
+  ~KeyMode() {
+    if (changed_) ::tcsetattr(fd_, TCSANOW, &saved_);
+  }
+  KeyMode(const KeyMode&) = delete;
+  KeyMode& operator=(const KeyMode&) = delete;
+
+ private:
+  int fd_;
+  termios saved_{};
+  bool changed_;
+};
+
+bool PassesUnchanged(uint8_t b) {
+  return b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D;  // BEL BS TAB LF CR
+}
+
+}  // namespace
+
 std::unique_ptr<DirectConsole> DirectConsole::Open(const std::string& tty_path, std::string& error) {
   const int fd = ::open(tty_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -22,34 +57,16 @@ std::unique_ptr<DirectConsole> DirectConsole::Open(const std::string& tty_path, 
     error = "no terminal to write to (" + tty_path + " is not a terminal)";
     return nullptr;
   }
-  termios saved{};
-  ::tcgetattr(fd, &saved);
-  termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_oflag &= static_cast<tcflag_t>(~ONLCR);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(fd, TCSANOW, &raw);
-  return std::unique_ptr<DirectConsole>(new DirectConsole(fd, &saved));
+  return std::unique_ptr<DirectConsole>(new DirectConsole(fd));
 }
 
-struct DirectConsole::Saved {
-  termios mode;
-};
-
-DirectConsole::DirectConsole(int fd, const void* saved_termios)
-    : fd_(fd), saved_(std::make_unique<Saved>(Saved{*static_cast<const termios*>(saved_termios)})) {}
-
-DirectConsole::~DirectConsole() {
-  ::tcsetattr(fd_, TCSANOW, &saved_->mode);
-  ::close(fd_);
-}
+DirectConsole::~DirectConsole() { ::close(fd_); }
 
 void DirectConsole::Write(std::span<const uint8_t> bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (uint8_t b : bytes) {
-    if (b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D)
+    if (PassesUnchanged(b))
       out += static_cast<char>(b);
     else
       AppendUtf8(out, Cp437ToUnicode(b));
@@ -58,12 +75,13 @@ void DirectConsole::Write(std::span<const uint8_t> bytes) {
   while (done < out.size()) {
     const ssize_t n = ::write(fd_, out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return;  // the terminal is gone: nothing left to show the text on
     done += static_cast<size_t>(n);
   }
 }
 
 int DirectConsole::ReadKey() {
+  const KeyMode mode(fd_);
   uint8_t c = 0;
   ssize_t n;
   do n = ::read(fd_, &c, 1);

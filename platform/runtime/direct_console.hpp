@@ -11,16 +11,14 @@ namespace quirn {
 
 class DirectConsole {
  public:
-  // nullptr with `error` set when there is no terminal to write to. While open, the terminal
-  // neither echoes nor waits for whole lines, and LF only moves down, as on the PC's screen;
-  // its former mode comes back when the console is destroyed.
+  // nullptr with `error` set when there is no terminal to write to.
   static std::unique_ptr<DirectConsole> Open(const std::string& tty_path, std::string& error);
   ~DirectConsole();
   DirectConsole(const DirectConsole&) = delete;
   DirectConsole& operator=(const DirectConsole&) = delete;
 
   // Screen bytes: CR, LF, BS and TAB move the cursor, BEL sounds, every other byte shows its
-  // code page 437 glyph.
+  // code page 437 glyph (so no byte of the text can start a terminal control sequence).
   void Write(std::span<const uint8_t> bytes);
   void Write(std::string_view text) {
     Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -29,10 +27,8 @@ class DirectConsole {
   int ReadKey();
 
  private:
-  DirectConsole(int fd, const void* saved_termios);
+  explicit DirectConsole(int fd) : fd_(fd) {}
   int fd_;
-  struct Saved;
-  std::unique_ptr<Saved> saved_;
 };
 
 }  // namespace quirn

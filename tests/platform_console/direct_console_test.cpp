@@ -5,6 +5,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "platform/host/cp437.hpp"
 #include "platform/runtime/direct_console.hpp"
 
@@ -15,26 +19,54 @@ namespace {
 struct PtyFixture : ::testing::Test {
   int master = -1;
   std::string slave;
+  termios initial{};
   void SetUp() override {
     master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
     slave = ::ptsname(master);
+    // Output exactly as written, so the test sees the console's bytes and not LF made CR LF.
+    ASSERT_EQ(::tcgetattr(master, &initial), 0);
+    initial.c_oflag &= static_cast<tcflag_t>(~OPOST);
+    ASSERT_EQ(::tcsetattr(master, TCSANOW, &initial), 0);
   }
-  void TearDown() override { ::close(master); }
-  // Whatever the terminal shows within `ms`.
-  std::string Shown(int ms = 200) {
+  void TearDown() override {
+    if (master >= 0) ::close(master);
+  }
+  termios Mode() const {
+    termios t{};
+    EXPECT_EQ(::tcgetattr(master, &t), 0);
+    return t;
+  }
+  // Reads what the terminal shows up to and including `marker`.
+  std::string ShownUpTo(char marker) {
     std::string got;
     pollfd p{master, POLLIN, 0};
-    while (::poll(&p, 1, ms) > 0) {
-      char buf[256];
+    while (got.find(marker) == std::string::npos && ::poll(&p, 1, 5000) > 0) {
+      char buf[512];
       const ssize_t n = ::read(master, buf, sizeof buf);
       if (n <= 0) break;
       got.append(buf, static_cast<size_t>(n));
-      ms = 50;
     }
     return got;
+  }
+  // Starts a ReadKey and returns once the terminal has been put into key mode.
+  std::future<int> ReadKeyStarted(DirectConsole& con) {
+    auto key = std::async(std::launch::async, [&con] { return con.ReadKey(); });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((Mode().c_lflag & ECHO) && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return key;
+  }
+  // The key read; a read still waiting after a while is ended by hanging up the terminal.
+  int KeyOf(std::future<int>& key) {
+    if (key.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "the key was not read";
+      ::close(master);
+      master = -1;
+    }
+    return key.get();
   }
 };
 
@@ -42,52 +74,109 @@ TEST_F(PtyFixture, ScreenBytesArriveAsTheirGlyphsAndBelSounds) {
   std::string error;
   auto con = DirectConsole::Open(slave, error);
   ASSERT_TRUE(con) << error;
-  con->Write(std::string_view("A\x07\xC4\x01\xE1\r\n", 7));
-  EXPECT_EQ(Shown(), "A\x07\xE2\x94\x80\xE2\x98\xBA\xC3\x9F\r\n");  // ─ ☺ ß; LF not made CR LF
+  con->Write(std::string_view("A\x07\xC4\x01\x1B[2J\xE1\x08\t\r\n|", 14));
+  // ─ ☺ ← ß: an ESC in the text shows its glyph instead of clearing the screen.
+  EXPECT_EQ(ShownUpTo('|'), "A\x07\xE2\x94\x80\xE2\x98\xBA\xE2\x86\x90[2J\xC3\x9F\x08\t\r\n|");
 }
 
-TEST_F(PtyFixture, KeysAreReadOneByOneWithoutEcho) {
+TEST_F(PtyFixture, OnlyTheCursorBytesAndBelReachTheTerminalAsControls) {
   std::string error;
   auto con = DirectConsole::Open(slave, error);
   ASSERT_TRUE(con) << error;
-  ASSERT_EQ(::write(master, "yN", 2), 2);
-  EXPECT_EQ(con->ReadKey(), 'y');  // no line end needed
-  EXPECT_EQ(con->ReadKey(), 'N');
-  EXPECT_EQ(Shown(100), "");
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  con->Write(all);
+  con->Write("|");
+  const std::string shown = ShownUpTo('|');
+  std::string controls;
+  size_t code_points = 0;
+  for (unsigned char c : shown) {
+    if (c < 0x20 || c == 0x7F) controls += static_cast<char>(c);
+    if ((c & 0xC0) != 0x80) ++code_points;  // every byte that starts a UTF-8 sequence
+  }
+  EXPECT_EQ(controls, "\x07\x08\x09\x0A\x0D");
+  EXPECT_EQ(code_points, 257u);  // one character per byte written, the marker included
 }
 
-TEST_F(PtyFixture, TheTerminalModeComesBackAfterwards) {
-  const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
-  termios before{};
-  ASSERT_EQ(::tcgetattr(fd, &before), 0);
-  {
-    std::string error;
-    auto con = DirectConsole::Open(slave, error);
-    ASSERT_TRUE(con);
+TEST_F(PtyFixture, KeysAreReadOneByOneWithoutEchoAndTheModeComesBack) {
+  std::string error;
+  auto con = DirectConsole::Open(slave, error);
+  ASSERT_TRUE(con) << error;
+  const termios before = Mode();
+  struct Case {
+    const char* typed;
+    int key;
+  } cases[] = {
+      {"y", 'y'},        // no line end needed
+      {"\r", 0x0D},      // Enter is CR, as on the PC
+      {"\x03y", 0x03},   // Ctrl+C is a key, not a signal
+      {"\xE1", 0xE1},
+  };
+  for (const auto& c : cases) {
+    auto key = ReadKeyStarted(*con);
+    const std::string typed = c.typed;
+    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    const int got = KeyOf(key);
+    ASSERT_EQ(got, c.key) << typed;
+    if (typed.size() > 1) {
+      auto next = ReadKeyStarted(*con);
+      EXPECT_EQ(KeyOf(next), typed[1]) << typed;  // nothing swallowed
+      ASSERT_GE(master, 0);
+    }
+    const termios after = Mode();
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << typed;
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << typed;
+    // Anything echoed would come before the marker.
+    con->Write("|");
+    EXPECT_EQ(ShownUpTo('|'), "|") << typed;
   }
-  termios after{};
-  ASSERT_EQ(::tcgetattr(fd, &after), 0);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  ::close(fd);
+}
+
+TEST_F(PtyFixture, AHungUpTerminalEndsReading) {
+  std::string error;
+  auto con = DirectConsole::Open(slave, error);
+  ASSERT_TRUE(con) << error;
+  ::close(master);
+  master = -1;
+  EXPECT_EQ(con->ReadKey(), -1);
+  con->Write("nobody sees this");  // must neither block nor crash
 }
 
 TEST(DirectConsole, NoTerminalIsAClearError) {
   std::string error;
   EXPECT_FALSE(DirectConsole::Open("/nonexistent/tty", error));
-  EXPECT_NE(error.find("no terminal"), std::string::npos) << error;
+  EXPECT_EQ(error, "no terminal to write to (/nonexistent/tty: No such file or directory)");
   error.clear();
   EXPECT_FALSE(DirectConsole::Open("/dev/null", error));
   EXPECT_NE(error.find("not a terminal"), std::string::npos) << error;
 }
 
-TEST(Cp437, ControlRangeAndHighHalfGlyphs) {
+TEST(Cp437, GlyphsOfTheControlRangeAndTheHighHalf) {
   struct Case {
     uint8_t byte;
     char32_t cp;
-  } cases[] = {{0x01, 0x263A}, {0x1A, 0x2192}, {0x41, 'A'}, {0x7F, 0x2302}, {0x80, 0x00C7},
-               {0xB0, 0x2591}, {0xC4, 0x2500}, {0xDB, 0x2588}, {0xE1, 0x00DF}, {0xFF, 0x00A0}};
+  } cases[] = {{0x01, 0x263A}, {0x0F, 0x263C}, {0x1A, 0x2192}, {0x1B, 0x2190}, {0x41, 'A'},
+               {0x7F, 0x2302}, {0x80, 0x00C7}, {0x9E, 0x20A7}, {0xA9, 0x2310}, {0xB0, 0x2591},
+               {0xC4, 0x2500}, {0xDB, 0x2588}, {0xE1, 0x00DF}, {0xE6, 0x00B5}, {0xF9, 0x2219},
+               {0xFA, 0x00B7}, {0xFF, 0x00A0}};
   for (const auto& c : cases) EXPECT_EQ(Cp437ToUnicode(c.byte), c.cp) << int(c.byte);
+}
+
+TEST(Cp437, Utf8OfEachLength) {
+  struct Case {
+    char32_t cp;
+    const char* utf8;
+  } cases[] = {{'A', "A"},
+               {0x00DF, "\xC3\x9F"},
+               {0x07FF, "\xDF\xBF"},
+               {0x0800, "\xE0\xA0\x80"},
+               {0x2500, "\xE2\x94\x80"},
+               {0x1F600, "\xF0\x9F\x98\x80"}};
+  for (const auto& c : cases) {
+    std::string out;
+    AppendUtf8(out, c.cp);
+    EXPECT_EQ(out, c.utf8) << static_cast<uint32_t>(c.cp);
+  }
 }
 
 }  // namespace
