@@ -16,6 +16,7 @@ uint64_t Le(std::span<const uint8_t> b, size_t at, size_t width) {
 std::optional<ImageInfo> DosImage(std::span<const uint8_t> h) {
   const auto last_page = static_cast<uint32_t>(Le(h, 2, 2));
   const auto pages = static_cast<uint32_t>(Le(h, 4, 2));
+  if (pages == 0 && last_page != 0) return std::nullopt;  // a part of a page that does not exist
   uint32_t end = pages * 512;
   if (last_page != 0) end = end + last_page - 512;
   return ImageInfo{ImageKind::kDos, end};
@@ -27,6 +28,8 @@ struct ElfLayout {
   size_t width;                                             // of offsets and sizes
   size_t header_size;
   size_t p_offset, p_filesz, sh_type, sh_offset, sh_size;   // within an entry
+  size_t min_phentsize() const { return p_filesz + width; }
+  size_t min_shentsize() const { return sh_size + width; }
 };
 
 constexpr ElfLayout kElf32{0x1C, 0x20, 0x2A, 0x2C, 0x2E, 0x30, 4, 0x34, 0x04, 0x10, 0x04, 0x10, 0x14};
@@ -39,22 +42,31 @@ std::optional<ImageInfo> ElfImage(const ReadAt& read, const ElfLayout& l) {
   const uint64_t phoff = Le(h, l.phoff, l.width), shoff = Le(h, l.shoff, l.width);
   const uint64_t phentsize = Le(h, l.phentsize, 2), phnum = Le(h, l.phnum, 2);
   const uint64_t shentsize = Le(h, l.shentsize, 2), shnum = Le(h, l.shnum, 2);
+  if ((phnum && phoff > UINT32_MAX) || (shnum && shoff > UINT32_MAX)) return std::nullopt;
   uint64_t end = l.header_size;
   if (phnum) end = std::max(end, phoff + phentsize * phnum);
   if (shnum) end = std::max(end, shoff + shentsize * shnum);
 
+  if (end > UINT32_MAX) return std::nullopt;  // tables beyond what a file offset here can reach
+
+  // Entries too short for the fields read from them cannot be taken apart.
   std::array<uint8_t, 0x40> e{};
-  if (phentsize > e.size() || shentsize > e.size()) return std::nullopt;
+  if (phnum && (phentsize < l.min_phentsize() || phentsize > e.size())) return std::nullopt;
+  if (shnum && (shentsize < l.min_shentsize() || shentsize > e.size())) return std::nullopt;
   for (uint64_t i = 0; i < phnum; ++i) {
     if (!read(static_cast<uint32_t>(phoff + i * phentsize), std::span<uint8_t>(e.data(), phentsize)))
       return std::nullopt;
-    end = std::max(end, Le(e, l.p_offset, l.width) + Le(e, l.p_filesz, l.width));
+    const uint64_t offset = Le(e, l.p_offset, l.width), size = Le(e, l.p_filesz, l.width);
+    if (offset > UINT32_MAX || size > UINT32_MAX) return std::nullopt;
+    end = std::max(end, offset + size);
   }
   for (uint64_t i = 0; i < shnum; ++i) {
     if (!read(static_cast<uint32_t>(shoff + i * shentsize), std::span<uint8_t>(e.data(), shentsize)))
       return std::nullopt;
     if (Le(e, l.sh_type, 4) == kShtNobits) continue;
-    end = std::max(end, Le(e, l.sh_offset, l.width) + Le(e, l.sh_size, l.width));
+    const uint64_t offset = Le(e, l.sh_offset, l.width), size = Le(e, l.sh_size, l.width);
+    if (offset > UINT32_MAX || size > UINT32_MAX) return std::nullopt;
+    end = std::max(end, offset + size);
   }
   if (end > UINT32_MAX) return std::nullopt;
   return ImageInfo{ImageKind::kElf, static_cast<uint32_t>(end)};
