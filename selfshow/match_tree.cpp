@@ -5,24 +5,39 @@
 
 namespace quirn::selfshow {
 
+// The string comparisons read 8 bytes at a time as little-endian words.
+static_assert(std::endian::native == std::endian::little);
+
 namespace {
 
-// Number of equal leading bytes of two 67-byte strings.
-inline int CommonPrefix(const uint8_t* a, const uint8_t* b) {
+constexpr int kLeft = 0;
+constexpr int kRight = 1;
+
+inline uint16_t& Link(MatchTree& t, unsigned node, int side) { return t.child[2 * node + side]; }
+
+// Compares two strings of `length` bytes: returns the number of equal leading bytes (length
+// when all are equal) and sets `higher` when `b` is the greater at the first difference, as
+// unsigned bytes.
+inline int Compare(const uint8_t* a, const uint8_t* b, int length, int& higher) {
   int i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= kMaxMatch; i += 8) {
-      uint64_t x;
-      uint64_t y;
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + i, 8);
-      if (x != y) return i + (std::countr_zero(x ^ y) >> 3);
+  for (; i + 8 <= length; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      // Byte-swapped, the first differing byte is the most significant one.
+      higher = __builtin_bswap64(x) < __builtin_bswap64(y);
+      return i + (std::countr_zero(x ^ y) >> 3);
     }
   }
-  for (; i < kMaxMatch; ++i) {
-    if (a[i] != b[i]) return i;
+  for (; i < length; ++i) {
+    if (a[i] != b[i]) {
+      higher = a[i] < b[i];
+      return i;
+    }
   }
-  return kMaxMatch;
+  return length;
 }
 
 // Distance back from `r` to `p` on the ring: positions past `r` lie behind the wrap.
@@ -30,14 +45,13 @@ inline unsigned DistanceBack(unsigned r, unsigned p) {
   return r > p ? r - p : r + kRingSize - p;
 }
 
-// Points the link of `p`'s parent that led to `p` at `q` instead. A root uses only its right
-// link, and a root is always the parent through that link.
+// Points the link of `p`'s parent that led to `p` at `q` instead.
 inline void Relink(MatchTree& t, unsigned p, uint16_t q) {
   const uint16_t up = t.parent[p];
-  if (t.right[up] == p) {
-    t.right[up] = q;
+  if (Link(t, up, kRight) == p) {
+    Link(t, up, kRight) = q;
   } else {
-    t.left[up] = q;
+    Link(t, up, kLeft) = q;
   }
 }
 
@@ -45,66 +59,91 @@ inline void Relink(MatchTree& t, unsigned p, uint16_t q) {
 
 void ClearTrees(MatchTree& tree) {
   for (int p = 0; p < kRingSize; ++p) tree.parent[p] = kNil;
-  for (int p = kRingSize; p < kRingSize + 257; ++p) tree.right[p] = kNil;
+  for (int p = kRingSize; p < kTreeSlots; ++p) Link(tree, p, kRight) = kNil;
 }
 
 int InsertString(MatchTree& t, unsigned r) {
   const uint8_t* const key = t.ring + r;
+  uint64_t key_head;
+  std::memcpy(&key_head, key, 8);
+  const uint64_t key_order = __builtin_bswap64(key_head);
   unsigned p = kRingSize + 1 + key[0];
-  uint16_t* link = &t.right[p];
+  int side = kRight;
   int best = 2;
-  for (;;) {
-    if (*link == kNil) {
-      *link = static_cast<uint16_t>(r);
-      t.parent[r] = static_cast<uint16_t>(p);
-      t.left[r] = kNil;
-      t.right[r] = kNil;
-      return best;
+  unsigned match_pos = 0;  // meaningful once best reaches kMinMatch
+  uint16_t next = Link(t, p, side);
+  // The first 8 bytes of the next node's string, loaded while the current node is compared.
+  // A link to kNil still reads inside the ring and its mirror; the bytes are then unused.
+  uint64_t next_head;
+  std::memcpy(&next_head, t.ring + next, 8);
+  while (next != kNil) {
+    p = next;
+    const uint64_t head = next_head;
+    const uint16_t left = Link(t, p, kLeft);
+    const uint16_t right = Link(t, p, kRight);
+    uint64_t left_head;
+    uint64_t right_head;
+    std::memcpy(&left_head, t.ring + left, 8);
+    std::memcpy(&right_head, t.ring + right, 8);
+    int i;
+    if (head != key_head) {
+      side = __builtin_bswap64(head) < key_order;
+      i = std::countr_zero(head ^ key_head) >> 3;
+    } else {
+      i = 8 + Compare(t.ring + p + 8, key + 8, kMaxMatch - 8, side);
+      if (i == kMaxMatch) {
+        // Same string: the newer position takes the older one's place.
+        t.parent[r] = t.parent[p];
+        Link(t, r, kLeft) = left;
+        Link(t, r, kRight) = right;
+        t.parent[left] = static_cast<uint16_t>(r);
+        t.parent[right] = static_cast<uint16_t>(r);
+        Relink(t, p, static_cast<uint16_t>(r));
+        t.parent[p] = kNil;
+        t.match_pos = static_cast<uint16_t>(p);
+        return kMaxMatch;
+      }
     }
-    p = *link;
-    const int i = CommonPrefix(t.ring + p, key);
-    if (i == kMaxMatch) {
-      // Same string: the newer position takes the older one's place.
-      t.parent[r] = t.parent[p];
-      t.left[r] = t.left[p];
-      t.right[r] = t.right[p];
-      t.parent[t.left[p]] = static_cast<uint16_t>(r);
-      t.parent[t.right[p]] = static_cast<uint16_t>(r);
-      Relink(t, p, static_cast<uint16_t>(r));
-      t.parent[p] = kNil;
-      t.match_pos = static_cast<uint16_t>(p);
-      return kMaxMatch;
+    // Of equally long matches the nearest; the direction and a longer match are as likely
+    // as not, so they are selected without branches.
+    if (best >= kMinMatch && i == best && DistanceBack(r, p) < DistanceBack(r, match_pos)) {
+      match_pos = p;
     }
-    link = t.ring[p + i] < key[i] ? &t.right[p] : &t.left[p];
-    if (i > best) {
-      best = i;
-      t.match_pos = static_cast<uint16_t>(p);
-    } else if (i == best && best >= kMinMatch &&
-               DistanceBack(r, p) < DistanceBack(r, t.match_pos)) {
-      t.match_pos = static_cast<uint16_t>(p);
-    }
+    const bool longer = i > best;
+    best = longer ? i : best;
+    match_pos = longer ? p : match_pos;
+    const uint64_t pick = uint64_t{0} - static_cast<uint64_t>(side);
+    next = static_cast<uint16_t>(left ^ ((left ^ right) & pick));
+    next_head = left_head ^ ((left_head ^ right_head) & pick);
   }
+  Link(t, p, side) = static_cast<uint16_t>(r);
+  t.parent[r] = static_cast<uint16_t>(p);
+  Link(t, r, kLeft) = kNil;
+  Link(t, r, kRight) = kNil;
+  t.match_pos = static_cast<uint16_t>(match_pos);
+  return best;
 }
 
 void DeleteString(MatchTree& t, unsigned p) {
   if (t.parent[p] == kNil) return;
   uint16_t q;
-  if (t.right[p] == kNil) {
-    q = t.left[p];
-  } else if (t.left[p] == kNil) {
-    q = t.right[p];
+  if (Link(t, p, kRight) == kNil) {
+    q = Link(t, p, kLeft);
+  } else if (Link(t, p, kLeft) == kNil) {
+    q = Link(t, p, kRight);
   } else {
-    q = t.right[p];
-    if (t.left[q] != kNil) {
-      do q = t.left[q];
-      while (t.left[q] != kNil);
-      t.left[t.parent[q]] = t.right[q];
-      t.parent[t.right[q]] = t.parent[q];
-      t.right[q] = t.right[p];
-      t.parent[t.right[p]] = q;
+    // The leftmost node of the right subtree takes p's place.
+    q = Link(t, p, kRight);
+    if (Link(t, q, kLeft) != kNil) {
+      do q = Link(t, q, kLeft);
+      while (Link(t, q, kLeft) != kNil);
+      Link(t, t.parent[q], kLeft) = Link(t, q, kRight);
+      t.parent[Link(t, q, kRight)] = t.parent[q];
+      Link(t, q, kRight) = Link(t, p, kRight);
+      t.parent[Link(t, p, kRight)] = q;
     }
-    t.left[q] = t.left[p];
-    t.parent[t.left[p]] = q;
+    Link(t, q, kLeft) = Link(t, p, kLeft);
+    t.parent[Link(t, p, kLeft)] = q;
   }
   t.parent[q] = t.parent[p];
   Relink(t, p, q);

@@ -11,9 +11,13 @@ inline constexpr int kMinMatch = 3;
 inline constexpr int kMirror = kMaxMatch - 1;  // bytes of the ring's start copied behind its end
 inline constexpr uint16_t kNil = kRingSize;    // link to no node
 
+inline constexpr int kTreeSlots = kRingSize + 257;  // positions, kNil, and one root per byte
+
 struct MatchTree {
-  uint16_t right[kRingSize + 257];  // entry kNil is scratch; kRingSize + 1 + b: root of byte b
-  uint16_t left[kRingSize + 1];
+  // Left child of slot n at 2n, right child at 2n + 1, so a search step picks its link by
+  // index. Slot kNil is scratch; slot kRingSize + 1 + b is the root of first byte b, which
+  // uses only its right link.
+  uint16_t child[2 * kTreeSlots];
   uint16_t parent[kRingSize + 1];  // kNil: not in a tree; parent[kNil] is scratch
   uint16_t match_pos;              // best match of the last search
   uint8_t ring[kRingSize + kMirror];
