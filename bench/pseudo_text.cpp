@@ -27,15 +27,17 @@ class Random {
 // The most frequent words of English, then made-up words of one to four syllables.
 std::vector<std::string> Vocabulary(Random& random) {
   std::vector<std::string> words = {
-      "the", "of", "and", "to", "a", "in", "is", "it", "you", "that", "he", "was", "for", "on",
-      "are", "with", "as", "his", "they", "be", "at", "one", "have", "this", "from", "or", "had",
-      "by", "not", "but", "what", "some", "we", "can", "out", "other", "were", "all", "there",
-      "when", "up", "use", "your", "how", "said", "an", "each", "she", "which", "do", "their",
-      "time", "if", "will", "way", "about", "many", "then", "them", "would", "write", "like",
-      "so", "these", "her", "long", "make", "thing", "see", "him", "two", "has", "look", "more",
-      "day", "could", "go", "come", "did", "number", "sound", "no", "most", "people", "my",
-      "over", "know", "water", "than", "call", "first", "who", "may", "down", "side", "been"};
-  const char* const onsets[] = {"b", "c", "d", "f", "g", "h", "l", "m", "n", "p", "r", "s",
+      "the",   "of",   "and",  "to",     "a",    "in",    "is",   "it",    "you",   "that",
+      "he",    "was",  "for",  "on",     "are",  "with",  "as",   "his",   "they",  "be",
+      "at",    "one",  "have", "this",   "from", "or",    "had",  "by",    "not",   "but",
+      "what",  "some", "we",   "can",    "out",  "other", "were", "all",   "there", "when",
+      "up",    "use",  "your", "how",    "said", "an",    "each", "she",   "which", "do",
+      "their", "time", "if",   "will",   "way",  "about", "many", "then",  "them",  "would",
+      "write", "like", "so",   "these",  "her",  "long",  "make", "thing", "see",   "him",
+      "two",   "has",  "look", "more",   "day",  "could", "go",   "come",  "did",   "number",
+      "sound", "no",   "most", "people", "my",   "over",  "know", "water", "than",  "call",
+      "first", "who",  "may",  "down",   "side", "been"};
+  const char* const onsets[] = {"b", "c", "d", "f",  "g",  "h",  "l",  "m",  "n",  "p",  "r",  "s",
                                 "t", "v", "w", "st", "th", "ch", "sh", "pr", "gr", "cl", "tr", ""};
   const char* const vowels[] = {"a", "e", "i", "o", "u", "ea", "ou", "ai", "io", "e", "a", "o"};
   const char* const codas[] = {"", "", "n", "r", "s", "t", "l", "nd", "ng", "st", "ck", "m"};
@@ -72,9 +74,8 @@ std::string PseudoText(size_t size, uint64_t seed) {
   size_t paragraph_left = 3 + random.Below(6);
   while (text.size() < size) {
     const double pick = random.Unit() * sum;
-    std::string word =
-        words[static_cast<size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), pick) -
-                                  cumulative.begin())];
+    std::string word = words[static_cast<size_t>(
+        std::lower_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin())];
     if (sentence_start) word[0] = static_cast<char>(word[0] - 'a' + 'A');
     sentence_start = false;
     if (--sentence_left == 0) {

@@ -41,9 +41,7 @@ inline int Compare(const uint8_t* a, const uint8_t* b, int length, int& higher) 
 }
 
 // Distance back from `r` to `p` on the ring: positions past `r` lie behind the wrap.
-inline unsigned DistanceBack(unsigned r, unsigned p) {
-  return r > p ? r - p : r + kRingSize - p;
-}
+inline unsigned DistanceBack(unsigned r, unsigned p) { return r > p ? r - p : r + kRingSize - p; }
 
 // Points the link of `p`'s parent that led to `p` at `q` instead.
 inline void Relink(MatchTree& t, unsigned p, uint16_t q) {

@@ -26,13 +26,13 @@ struct DecoderState {
   selfshow::ReadRoutine read;
   selfshow::WriteRoutine write;
   void* user_data;
-  uint64_t bits;       // upcoming stream bits, the next one in bit 0
-  int bit_count;       // valid bits in `bits`; above them only zeros or the bits that follow
-  uint64_t produced;   // text bytes decoded so far
-  uint16_t in_pos;     // next byte of in_buffer not yet taken into `bits`
-  uint16_t in_end;     // end of the valid bytes (and of the fill after a short block)
-  bool input_ended;    // a short block came: no more reads
-  uint16_t out_pos;    // bytes of the ring written since the last hand-over
+  uint64_t bits;      // upcoming stream bits, the next one in bit 0
+  int bit_count;      // valid bits in `bits`; above them only zeros or the bits that follow
+  uint64_t produced;  // text bytes decoded so far
+  uint16_t in_pos;    // next byte of in_buffer not yet taken into `bits`
+  uint16_t in_end;    // end of the valid bytes (and of the fill after a short block)
+  bool input_ended;   // a short block came: no more reads
+  uint16_t out_pos;   // bytes of the ring written since the last hand-over
   uint8_t in_buffer[kBlockSize + 2];  // a short block plus its fill fits
   uint8_t ring[kOutputRingSize];
 };
@@ -141,8 +141,8 @@ uint16_t CopyMatch(DecoderState& st, int length, unsigned position) {
   const unsigned distance = position + 1;
   if (distance > st.produced) return kStreamDamaged;
   st.produced += static_cast<unsigned>(length);
-  unsigned from = st.out_pos >= distance ? st.out_pos - distance
-                                         : st.out_pos + kOutputRingSize - distance;
+  unsigned from =
+      st.out_pos >= distance ? st.out_pos - distance : st.out_pos + kOutputRingSize - distance;
   while (length > 0) {
     if (const uint16_t result = RoomForByte(st)) return result;
     // A run that reaches neither end of the ring; a source that overlaps the bytes being

@@ -13,7 +13,7 @@ inline constexpr uint16_t kDecompressWorkSize = 16885;
 inline constexpr uint16_t kOutputRingSize = 4162;
 
 // Results besides 0 (end marker reached) and a routine's own non-zero result.
-inline constexpr uint16_t kInputEnded = 0xFFFF;    // the input ended before the end marker
+inline constexpr uint16_t kInputEnded = 0xFFFF;     // the input ended before the end marker
 inline constexpr uint16_t kStreamDamaged = 0xFFFE;  // a match reaches before the text's start
 
 // Bytes of work area DecompressText needs, including up to 15 lost to 16-byte alignment.

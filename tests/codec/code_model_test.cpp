@@ -1,5 +1,7 @@
 // The adaptive code model against the plainly written reference, through the first halving
 // of the counts and beyond, and the fixed position code.
+#include "selfshow/code_model.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <random>
 #include <vector>
 
-#include "selfshow/code_model.hpp"
 #include "tests/codec/reference_stream.hpp"
 
 namespace quirn::test {
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                    while (s < 320 && (rng() & 1)) ++s;
                    return s;
                  }},
-        Sequence{"TextLike", [](std::mt19937& rng) {
+        Sequence{"TextLike",
+                 [](std::mt19937& rng) {
                    const unsigned r = rng() % 100;
                    if (r < 60) return static_cast<int>(" etaoinshrdlu"[rng() % 13]);
                    if (r < 85) return static_cast<int>(256 + rng() % 12);

@@ -67,17 +67,15 @@ CodecRun RunCodec(Pipe pipe, size_t work_size, int misalign, uint8_t fill, Codec
 }  // namespace
 
 CodecRun RunCompress(Pipe pipe, int misalign, uint8_t fill) {
-  return RunCodec(std::move(pipe), selfshow::CompressWorkSize(), misalign, fill,
-                  [](Pipe* p, void* work) {
-                    return selfshow::CompressText(p, ReadPipe, WritePipe, work);
-                  });
+  return RunCodec(
+      std::move(pipe), selfshow::CompressWorkSize(), misalign, fill,
+      [](Pipe* p, void* work) { return selfshow::CompressText(p, ReadPipe, WritePipe, work); });
 }
 
 CodecRun RunDecompress(Pipe pipe, int misalign, uint8_t fill) {
-  return RunCodec(std::move(pipe), viewmod::DecompressWorkSize(), misalign, fill,
-                  [](Pipe* p, void* work) {
-                    return viewmod::DecompressText(p, ReadPipe, WritePipe, work);
-                  });
+  return RunCodec(
+      std::move(pipe), viewmod::DecompressWorkSize(), misalign, fill,
+      [](Pipe* p, void* work) { return viewmod::DecompressText(p, ReadPipe, WritePipe, work); });
 }
 
 std::string Compress(const std::string& text) {
@@ -119,10 +117,12 @@ std::string RandomBytes(size_t size, uint32_t seed) {
 
 std::string WordText(size_t size, uint32_t seed) {
   static const char* const kWords[] = {
-      "the", "of", "and", "to", "in", "a", "is", "that", "for", "it", "as", "was", "with",
-      "be", "by", "on", "not", "he", "this", "are", "or", "his", "from", "at", "which",
-      "but", "have", "an", "had", "they", "you", "were", "their", "one", "all", "we",
-      "screen", "viewer", "memory", "scrolling", "compressed", "dictionary", "window"};
+      "the",        "of",         "and",   "to",  "in",     "a",      "is",     "that",
+      "for",        "it",         "as",    "was", "with",   "be",     "by",     "on",
+      "not",        "he",         "this",  "are", "or",     "his",    "from",   "at",
+      "which",      "but",        "have",  "an",  "had",    "they",   "you",    "were",
+      "their",      "one",        "all",   "we",  "screen", "viewer", "memory", "scrolling",
+      "compressed", "dictionary", "window"};
   std::mt19937 rng(seed);
   std::string s;
   size_t column = 0;

@@ -25,7 +25,7 @@ struct MemorySink {
   std::vector<int> sizes;
   int fail_at_call = -1;
   uint16_t failure = 2;
-  int reads_at_failure = -1;      // reads done when the failing call came
+  int reads_at_failure = -1;  // reads done when the failing call came
   const MemorySource* source = nullptr;
 
   static uint16_t Write(void* user_data, const uint8_t* buffer, uint16_t count);

@@ -1,10 +1,11 @@
 // The compressor: its parse, its calls of the read and write routines, its failures and its
 // work area.
+#include "selfshow/compress_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "selfshow/compress_text.hpp"
 #include "tests/codec/codec_fixture.hpp"
 #include "tests/codec/reference_stream.hpp"
 
@@ -60,10 +61,9 @@ TEST(CompressText, FindsARepeatAtTheGreatestDistanceButNotOneFurther) {
 
 // Greedy parse: every item is as long as the longest match within the last 4,095 bytes.
 TEST(CompressText, TakesTheLongestMatchAtEveryStep) {
-  for (const std::string& text :
-       {WordText(30000, 1), RandomBytes(3000, 2) + RandomBytes(3000, 2),
-        std::string("ab") + std::string(300, 'a'),
-        WordText(9000, 3).substr(0, 4200) + WordText(9000, 3)}) {
+  for (const std::string& text : {WordText(30000, 1), RandomBytes(3000, 2) + RandomBytes(3000, 2),
+                                  std::string("ab") + std::string(300, 'a'),
+                                  WordText(9000, 3).substr(0, 4200) + WordText(9000, 3)}) {
     const ParsedStream parsed = ParseStream(Compress(text));
     ASSERT_TRUE(parsed.ended);
     ASSERT_EQ(parsed.text, text);

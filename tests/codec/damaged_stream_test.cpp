@@ -62,8 +62,8 @@ TEST(DamagedStream, MutatedStreamsAreDecodedLikeTheParserReadsThem) {
 }
 
 TEST(DamagedStream, ForeignDataLongerThanABlockEnds) {
-  for (const std::string& data : {std::string(50000, '\0'), std::string(50000, '\xFF'),
-                                  WordText(50000, 24)}) {
+  for (const std::string& data :
+       {std::string(50000, '\0'), std::string(50000, '\xFF'), WordText(50000, 24)}) {
     ExpectSameVerdict(data, "foreign data");
   }
 }

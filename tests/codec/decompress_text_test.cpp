@@ -1,4 +1,6 @@
 // The decoder: round trips, its output ring's hand-overs, its input blocks and its failures.
+#include "viewmod/decompress_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include "selfshow/stream_writer.hpp"
 #include "tests/codec/codec_fixture.hpp"
 #include "tests/codec/reference_stream.hpp"
-#include "viewmod/decompress_text.hpp"
 
 namespace quirn::test {
 namespace {
@@ -16,9 +17,9 @@ TEST(DecompressText, ReportsItsWorkSize) { EXPECT_EQ(viewmod::DecompressWorkSize
 TEST(DecompressText, RestoresTextsOfEverySize) {
   for (const size_t size : {1u, 2u, 3u, 66u, 67u, 68u, 4095u, 4096u, 4161u, 4162u, 4163u, 8324u,
                             8325u, 65535u, 300000u}) {
-    for (const std::string& text : {WordText(size, static_cast<uint32_t>(size)),
-                                    RandomBytes(size, static_cast<uint32_t>(size)),
-                                    std::string(size, '\0')}) {
+    for (const std::string& text :
+         {WordText(size, static_cast<uint32_t>(size)),
+          RandomBytes(size, static_cast<uint32_t>(size)), std::string(size, '\0')}) {
       uint16_t result = 1;
       ASSERT_EQ(Decompress(Compress(text), &result), text) << "size " << size;
       EXPECT_EQ(result, 0);

@@ -71,8 +71,8 @@ TEST(Qpack, ExplainsItselfAndRefusesBadCommandLines) {
   RunResult r = Qpack(dir, {"--help"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.out.find("qpack x FILE.EXE [OUT]"), std::string::npos);
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{}, {"c", "a"}, {"d", "a", "b", "c"}, {"x"}, {"z", "a", "b"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"c", "a"}, {"d", "a", "b", "c"}, {"x"}, {"z", "a", "b"}}) {
     r = Qpack(dir, args);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("usage: qpack"), std::string::npos);
@@ -142,8 +142,12 @@ TEST(Qpack, RefusesFilesThatCarryNoGoodText) {
   std::vector<Case> cases = {
       {"foreign magic", {DosImage(600), "QOVX", text}, "no overlay-information block"},
       {"no text", {DosImage(600), "QOVS", "", 0}, "carries no text"},
-      {"shorter size recorded", {DosImage(600), "QOVS", text, 2999}, "more text than the file says"},
-      {"longer size recorded", {DosImage(600), "QOVS", text, 3001}, "3000 bytes of text, the file says 3001"},
+      {"shorter size recorded",
+       {DosImage(600), "QOVS", text, 2999},
+       "more text than the file says"},
+      {"longer size recorded",
+       {DosImage(600), "QOVS", text, 3001},
+       "3000 bytes of text, the file says 3001"},
       {"stream cut short", {DosImage(600), "QOVS", text, -1, 40}, "ends before its end marker"},
       {"not an executable", {std::string(600, 'x'), "QOVS", text}, "not an executable"},
   };

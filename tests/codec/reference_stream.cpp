@@ -102,7 +102,8 @@ ParsedStream ParseStream(const std::string& stream, int fill) {
       }
       code |= b << (length - 1);
       for (int h = 0; h < 64; ++h) {
-        if (selfshow::kPositionCode[h].length == length && selfshow::kPositionCode[h].code == code) {
+        if (selfshow::kPositionCode[h].length == length &&
+            selfshow::kPositionCode[h].code == code) {
           high = h;
         }
       }

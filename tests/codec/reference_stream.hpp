@@ -33,9 +33,9 @@ struct StreamItem {
 struct ParsedStream {
   std::vector<StreamItem> items;
   std::string text;
-  bool ended = false;          // the end marker was read
-  bool before_start = false;   // a match reached before the start of the text
-  bool ran_out = false;        // the bits ended first
+  bool ended = false;         // the end marker was read
+  bool before_start = false;  // a match reached before the start of the text
+  bool ran_out = false;       // the bits ended first
   size_t bits_read = 0;
 };
 

@@ -9,7 +9,7 @@ namespace quirn::qpack {
 
 // Exit codes.
 inline constexpr int kOk = 0;
-inline constexpr int kUsage = 1;     // bad command line
+inline constexpr int kUsage = 1;      // bad command line
 inline constexpr int kFileError = 2;  // a file could not be opened, read or written
 inline constexpr int kBadData = 3;    // a damaged stream, or not a self-viewing executable
 

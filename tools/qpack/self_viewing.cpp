@@ -24,9 +24,8 @@ uint32_t Le32(const uint8_t* b) {
 }  // namespace
 
 std::optional<TextLocation> LocateText(std::FILE* file, std::string& error) {
-  const auto image = ExecutableImage([file](uint32_t offset, std::span<uint8_t> out) {
-    return ReadAtOffset(file, offset, out);
-  });
+  const auto image = ExecutableImage(
+      [file](uint32_t offset, std::span<uint8_t> out) { return ReadAtOffset(file, offset, out); });
   if (!image) {
     error = "not an executable (no MZ, ZM or ELF header)";
     return std::nullopt;
@@ -41,12 +40,14 @@ std::optional<TextLocation> LocateText(std::FILE* file, std::string& error) {
     return std::nullopt;
   }
   const uint8_t* const info = tail + kOverlayBlockSize;
-  TextLocation location{image->image_end, Le32(info), static_cast<uint16_t>(info[4] | (info[5] << 8))};
+  TextLocation location{image->image_end, Le32(info),
+                        static_cast<uint16_t>(info[4] | (info[5] << 8))};
   if (location.text_size == 0) {
     error = "the executable carries no text";
     return std::nullopt;
   }
-  if (std::fseek(file, 0, SEEK_END) != 0 || std::ftell(file) <= static_cast<long>(location.text_offset)) {
+  if (std::fseek(file, 0, SEEK_END) != 0 ||
+      std::ftell(file) <= static_cast<long>(location.text_offset)) {
     error = "the text offset lies beyond the end of the file";
     return std::nullopt;
   }

@@ -69,8 +69,7 @@ CodecOutcome CompressFile(std::FILE* in, std::FILE* out) {
   files.in = in;
   files.out = out;
   auto work = std::make_unique<uint8_t[]>(selfshow::CompressWorkSize());
-  CodecOutcome outcome =
-      Outcome(selfshow::CompressText(&files, ReadBlock, WriteBlock, work.get()));
+  CodecOutcome outcome = Outcome(selfshow::CompressText(&files, ReadBlock, WriteBlock, work.get()));
   if (outcome.exit_code == 0 && std::fflush(out) != 0) outcome = {kFileError, "write error"};
   return outcome;
 }
