@@ -60,64 +60,87 @@ void ClearTrees(MatchTree& tree) {
   for (int p = kRingSize; p < kTreeSlots; ++p) Link(tree, p, kRight) = kNil;
 }
 
+namespace {
+
+inline uint64_t Head(const uint8_t* at) {
+  uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+// The rest of a comparison whose first 8 bytes are equal, kept out of the search loop:
+// returns the number of equal bytes times 2, plus 1 when r's string is the greater.
+[[gnu::noinline]] int CompareTail(const uint8_t* ring, unsigned p, unsigned r) {
+  int higher = 0;
+  const int equal = 8 + Compare(ring + p + 8, ring + r + 8, kMaxMatch - 8, higher);
+  return 2 * equal + higher;
+}
+
+// Same string: the newer position `r` takes the place of the older `p`.
+void Replace(MatchTree& t, unsigned p, unsigned r) {
+  const uint16_t left = Link(t, p, kLeft);
+  const uint16_t right = Link(t, p, kRight);
+  t.parent[r] = t.parent[p];
+  Link(t, r, kLeft) = left;
+  Link(t, r, kRight) = right;
+  t.parent[left] = static_cast<uint16_t>(r);
+  t.parent[right] = static_cast<uint16_t>(r);
+  Relink(t, p, static_cast<uint16_t>(r));
+  t.parent[p] = kNil;
+}
+
+}  // namespace
+
 int InsertString(MatchTree& t, unsigned r) {
-  const uint8_t* const key = t.ring + r;
-  uint64_t key_head;
-  std::memcpy(&key_head, key, 8);
-  const uint64_t key_order = __builtin_bswap64(key_head);
-  unsigned p = kRingSize + 1 + key[0];
+  const uint8_t* const ring = t.ring;
+  const uint16_t* const child = t.child;
+  const uint64_t key_head = Head(ring + r);
+  unsigned p = kRingSize + 1 + ring[r];
   int side = kRight;
   int best = 2;
   unsigned match_pos = 0;  // meaningful once best reaches kMinMatch
-  uint16_t next = Link(t, p, side);
-  // The first 8 bytes of the next node's string, loaded while the current node is compared.
-  // A link to kNil still reads inside the ring and its mirror; the bytes are then unused.
-  uint64_t next_head;
-  std::memcpy(&next_head, t.ring + next, 8);
+  unsigned next = child[2 * p + kRight];
+  // The first 8 bytes of the next node's string are read while the current node is compared:
+  // those of both children, before the comparison picks one. A link to kNil still reads
+  // inside the ring and its mirror; the bytes are then unused.
+  uint64_t next_head = Head(ring + next);
   while (next != kNil) {
     p = next;
-    const uint64_t head = next_head;
-    const uint16_t left = Link(t, p, kLeft);
-    const uint16_t right = Link(t, p, kRight);
-    uint64_t left_head;
-    uint64_t right_head;
-    std::memcpy(&left_head, t.ring + left, 8);
-    std::memcpy(&right_head, t.ring + right, 8);
+    const unsigned left = child[2 * p + kLeft];
+    const unsigned right = child[2 * p + kRight];
+    const uint64_t left_head = Head(ring + left);
+    const uint64_t right_head = Head(ring + right);
     int i;
-    if (head != key_head) {
-      side = __builtin_bswap64(head) < key_order;
-      i = std::countr_zero(head ^ key_head) >> 3;
+    if (__builtin_expect(next_head != key_head, 1)) {
+      // Byte-swapped, the first differing byte is the most significant one.
+      side = __builtin_bswap64(next_head) < __builtin_bswap64(key_head);
+      i = std::countr_zero(next_head ^ key_head) >> 3;
     } else {
-      i = 8 + Compare(t.ring + p + 8, key + 8, kMaxMatch - 8, side);
+      const int outcome = CompareTail(ring, p, r);
+      i = outcome >> 1;
+      side = outcome & 1;
       if (i == kMaxMatch) {
-        // Same string: the newer position takes the older one's place.
-        t.parent[r] = t.parent[p];
-        Link(t, r, kLeft) = left;
-        Link(t, r, kRight) = right;
-        t.parent[left] = static_cast<uint16_t>(r);
-        t.parent[right] = static_cast<uint16_t>(r);
-        Relink(t, p, static_cast<uint16_t>(r));
-        t.parent[p] = kNil;
+        Replace(t, p, r);
         t.match_pos = static_cast<uint16_t>(p);
         return kMaxMatch;
       }
     }
-    // Of equally long matches the nearest; the direction and a longer match are as likely
-    // as not, so they are selected without branches.
+    // Of equally long matches the nearest. The direction and a longer match are as likely as
+    // not, so they are taken without branches.
     if (best >= kMinMatch && i == best && DistanceBack(r, p) < DistanceBack(r, match_pos)) {
       match_pos = p;
     }
-    const bool longer = i > best;
-    best = longer ? i : best;
-    match_pos = longer ? p : match_pos;
+    const unsigned longer = 0u - static_cast<unsigned>(i > best);
+    best = i > best ? i : best;
+    match_pos ^= (match_pos ^ p) & longer;
     const uint64_t pick = uint64_t{0} - static_cast<uint64_t>(side);
-    next = static_cast<uint16_t>(left ^ ((left ^ right) & pick));
+    next = static_cast<unsigned>(left ^ ((left ^ right) & pick));
     next_head = left_head ^ ((left_head ^ right_head) & pick);
   }
-  Link(t, p, side) = static_cast<uint16_t>(r);
+  t.child[2 * p + side] = static_cast<uint16_t>(r);
   t.parent[r] = static_cast<uint16_t>(p);
-  Link(t, r, kLeft) = kNil;
-  Link(t, r, kRight) = kNil;
+  t.child[2 * r + kLeft] = kNil;
+  t.child[2 * r + kRight] = kNil;
   t.match_pos = static_cast<uint16_t>(match_pos);
   return best;
 }
