@@ -174,8 +174,8 @@ uint16_t DosServices::Write(Handle h, std::span<const uint8_t> buf, uint32_t& do
   if (!e) return kInvalidHandle;
   if (e->access == Access::kRead) return kAccessDenied;
   if (e->kind == HandleEntry::Kind::kConsole) {
-    impl_->console.Write(buf);
-    done = static_cast<uint32_t>(buf.size());
+    // A full or vanished device shows as a short write, as DOS reports a full disk.
+    done = static_cast<uint32_t>(impl_->console.Write(buf));
     return kOk;
   }
   if (buf.empty()) {

@@ -5,22 +5,15 @@
 
 namespace quirn {
 
-FdOutputSink::~FdOutputSink() { Flush(); }
-
-void FdOutputSink::Write(std::span<const uint8_t> bytes) {
-  pending_.append(bytes.begin(), bytes.end());
-  if (pending_.size() >= 4096) Flush();
-}
-
-void FdOutputSink::Flush() {
+size_t FdOutputSink::Write(std::span<const uint8_t> bytes) {
   size_t done = 0;
-  while (done < pending_.size()) {
-    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // a closed pipe: the output is lost, as on DOS
+    if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  pending_.clear();
+  return done;
 }
 
 }  // namespace quirn

@@ -11,29 +11,32 @@ namespace quirn {
 class OutputSink {
  public:
   virtual ~OutputSink() = default;
-  virtual void Write(std::span<const uint8_t> bytes) = 0;
+  // Returns the number of bytes delivered; fewer than given when the device is full or gone.
+  virtual size_t Write(std::span<const uint8_t> bytes) = 0;
   virtual void Flush() {}
-  void Write(std::string_view text) {
-    Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  size_t Write(std::string_view text) {
+    return Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
 };
 
-// Writes to a host file descriptor (1 for the host's standard output), buffered until Flush.
+// Writes straight to a host file descriptor (1 for the host's standard output), so that the
+// output interleaves with what child programs and the terminal show, and a failure is seen
+// at the write that caused it.
 class FdOutputSink final : public OutputSink {
  public:
   explicit FdOutputSink(int fd) : fd_(fd) {}
-  ~FdOutputSink() override;
-  void Write(std::span<const uint8_t> bytes) override;
-  void Flush() override;
+  size_t Write(std::span<const uint8_t> bytes) override;
 
  private:
   int fd_;
-  std::string pending_;
 };
 
 class StringOutputSink final : public OutputSink {
  public:
-  void Write(std::span<const uint8_t> bytes) override { text_.append(bytes.begin(), bytes.end()); }
+  size_t Write(std::span<const uint8_t> bytes) override {
+    text_.append(bytes.begin(), bytes.end());
+    return bytes.size();
+  }
   const std::string& Text() const { return text_; }
   void Clear() { text_.clear(); }
 

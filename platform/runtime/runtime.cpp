@@ -149,9 +149,15 @@ void Runtime::RunExitProcs() {
   }
 }
 
-void Runtime::Write(std::string_view text) {
+bool Runtime::WriteOutput(std::string_view text) {
   uint32_t done = 0;
-  m_.dos.Write(1, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), done);
+  const uint16_t err =
+      m_.dos.Write(1, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), done);
+  return err == 0 && done == text.size();
+}
+
+void Runtime::Write(std::string_view text) {
+  if (!WriteOutput(text)) RunError(101);
 }
 
 void Runtime::WriteLn(std::string_view text) {
@@ -177,7 +183,8 @@ void Runtime::RunError(uint16_t code, std::source_location loc) {
   if (trace && std::strcmp(trace, "1") == 0)
     std::fprintf(stderr, "run-time error %u raised at %s:%u (%s)\n", code, loc.file_name(),
                  static_cast<unsigned>(loc.line()), loc.function_name());
-  WriteLn("Runtime error " + std::to_string(code) + " at " + ErrorLocation(loc) + ".");
+  // The report itself may fail to reach a full device; the exit code still tells.
+  WriteOutput("Runtime error " + std::to_string(code) + " at " + ErrorLocation(loc) + ".\r\n");
   Halt(code);
 }
 

@@ -63,7 +63,8 @@ class Runtime {
   void AddExitProc(std::function<void()> proc) { exit_procs_.push_back(std::move(proc)); }
   void RunExitProcs();
 
-  // Writes text to the standard output handle, as Write and WriteLn do (line end CR LF).
+  // Writes text to the standard output handle, as Write and WriteLn do (line end CR LF). A
+  // write that does not arrive whole (a redirection to a full disk) is run-time error 101.
   void Write(std::string_view text);
   void WriteLn(std::string_view text = {});
 
@@ -76,6 +77,7 @@ class Runtime {
 
  private:
   void BuildPspAndEnvironment();
+  bool WriteOutput(std::string_view text);
 
   Machine& m_;
   std::vector<std::string> args_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <regex>
@@ -122,6 +123,27 @@ TEST(Settings, DrivesFromTheirVariables) {
   EXPECT_EQ(drives.at(3).host_root, "/tmp");
   EXPECT_EQ(Settings().DosMajor(), 6);
   EXPECT_EQ(Settings().Set("DOS_VERSION", "3.30").DosMinor(), 30);
+}
+
+}  // namespace
+}  // namespace quirn
+
+namespace quirn {
+namespace {
+
+TEST(RuntimeOutput, AWriteThatCannotArriveIsRunTimeError101) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  FdOutputSink sink(full);
+  MachineOptions o;
+  o.console = &sink;
+  Machine m(std::move(o));
+  const int code = RunProgram(m, [](Machine& mm, const std::vector<std::string>&) {
+    mm.runtime.WriteLn("lost");
+    return 0;
+  });
+  ::close(full);
+  EXPECT_EQ(code, 101);
 }
 
 }  // namespace
