@@ -53,15 +53,6 @@ inline void Relink(MatchTree& t, unsigned p, uint16_t q) {
   }
 }
 
-}  // namespace
-
-void ClearTrees(MatchTree& tree) {
-  for (int p = 0; p < kRingSize; ++p) tree.parent[p] = kNil;
-  for (int p = kRingSize; p < kTreeSlots; ++p) Link(tree, p, kRight) = kNil;
-}
-
-namespace {
-
 inline uint64_t Head(const uint8_t* at) {
   uint64_t word;
   std::memcpy(&word, at, 8);
@@ -90,6 +81,11 @@ void Replace(MatchTree& t, unsigned p, unsigned r) {
 }
 
 }  // namespace
+
+void ClearTrees(MatchTree& tree) {
+  for (int p = 0; p < kRingSize; ++p) tree.parent[p] = kNil;
+  for (int p = kRingSize; p < kTreeSlots; ++p) Link(tree, p, kRight) = kNil;
+}
 
 int InsertString(MatchTree& t, unsigned r) {
   const uint8_t* const ring = t.ring;
