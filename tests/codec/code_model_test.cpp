@@ -44,6 +44,8 @@ struct Sequence {
   const char* name;
   int (*next)(std::mt19937& rng);
 };
+void PrintTo(const Sequence& c, std::ostream* os) { *os << c.name; }
+
 
 class CodeModelAgainstReference : public testing::TestWithParam<Sequence> {};
 

@@ -12,8 +12,6 @@
 namespace quirn::test {
 namespace {
 
-TEST(CompressText, ReportsItsWorkSize) { EXPECT_EQ(selfshow::CompressWorkSize(), 50641); }
-
 TEST(CompressText, RunOfEqualBytesIsOneLiteralAndMatchesAtDistanceOne) {
   const std::string stream = Compress(std::string(20000, 'x'));
   EXPECT_EQ(stream.size(), 419u);
@@ -59,6 +57,63 @@ TEST(CompressText, FindsARepeatAtTheGreatestDistanceButNotOneFurther) {
   }
 }
 
+// Random filler with strings planted at given offsets, each behind a byte of its own so that
+// no match can start before it.
+std::string Planted(size_t size, const std::vector<std::pair<size_t, std::string>>& strings) {
+  std::string text = RandomBytes(size, 41);
+  char marker = '\xE0';
+  for (const auto& [at, s] : strings) {
+    text[at - 1] = marker++;
+    text.replace(at, s.size(), s);
+  }
+  return text;
+}
+
+struct TieCase {
+  const char* name;
+  std::string text;
+  size_t at;  // text offset of the item to look at
+  int length;
+  int position;
+};
+void PrintTo(const TieCase& c, std::ostream* os) { *os << c.name; }
+
+
+class CompressTies : public testing::TestWithParam<TieCase> {};
+
+// Of equally long matches met on the search path, the one nearest behind the current byte.
+TEST_P(CompressTies, TakesTheNearestOfEquallyLongMatches) {
+  const TieCase& c = GetParam();
+  const ParsedStream parsed = ParseStream(Compress(c.text));
+  ASSERT_TRUE(parsed.ended);
+  ASSERT_EQ(parsed.text, c.text);
+  const std::vector<size_t> starts = ItemStarts(parsed);
+  const auto it = std::find(starts.begin(), starts.end(), c.at);
+  ASSERT_NE(it, starts.end());
+  const StreamItem& item = parsed.items[static_cast<size_t>(it - starts.begin())];
+  EXPECT_EQ(item.length, c.length);
+  EXPECT_EQ(item.position, c.position);
+}
+
+const std::string kLong1 = "QRS1" + std::string(63, '#');
+
+INSTANTIATE_TEST_SUITE_P(
+    Candidates, CompressTies,
+    testing::Values(
+        // The nearer one lies deeper on the path.
+        TieCase{"NearerBelow", Planted(800, {{100, "QRS1"}, {300, "QRS2"}, {500, "QRS3"}}), 500, 3,
+                199},
+        // A repeated 67-byte string took the older one's place, so the nearer is met first.
+        TieCase{"NearerAbove",
+                Planted(800, {{100, kLong1}, {300, "QRS2"}, {500, kLong1}, {700, "QRS3"}}), 700, 3,
+                199},
+        // Past the ring's wrap: a position below the current one is nearer than any above it.
+        TieCase{"AcrossTheWrap", Planted(4400, {{200, "QRS1"}, {4170, "QRS2"}, {4250, "QRS3"}}),
+                4250, 3, 79},
+        TieCase{"BothAboveTheWrap", Planted(4400, {{200, "QRS1"}, {4100, "QRS2"}, {4250, "QRS3"}}),
+                4250, 3, 149}),
+    [](const testing::TestParamInfo<TieCase>& info) { return info.param.name; });
+
 // Greedy parse: every item is as long as the longest match within the last 4,095 bytes.
 TEST(CompressText, TakesTheLongestMatchAtEveryStep) {
   for (const std::string& text : {WordText(30000, 1), RandomBytes(3000, 2) + RandomBytes(3000, 2),
@@ -101,6 +156,8 @@ struct CallCase {
   std::vector<int> delivered;  // by each read call, all of which ask for 8,192
   size_t write_calls;
 };
+void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
+
 
 class CompressCalls : public testing::TestWithParam<CallCase> {};
 
@@ -176,6 +233,7 @@ TEST(CompressText, AFailingWriteEndsTheRunWithoutFurtherReads) {
 }
 
 TEST(CompressText, OutputDoesNotDependOnTheWorkAreaOrItsAlignment) {
+  ASSERT_EQ(selfshow::CompressWorkSize(), 50641);
   const std::string text = WordText(70000, 8);
   const std::string expected = Compress(text);
   for (int misalign = 0; misalign < 16; ++misalign) {

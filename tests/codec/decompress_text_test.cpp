@@ -12,8 +12,6 @@
 namespace quirn::test {
 namespace {
 
-TEST(DecompressText, ReportsItsWorkSize) { EXPECT_EQ(viewmod::DecompressWorkSize(), 16885); }
-
 TEST(DecompressText, RestoresTextsOfEverySize) {
   for (const size_t size : {1u, 2u, 3u, 66u, 67u, 68u, 4095u, 4096u, 4161u, 4162u, 4163u, 8324u,
                             8325u, 65535u, 300000u}) {
@@ -31,6 +29,8 @@ struct RingCase {
   size_t text_size;
   std::vector<int> handed_over;
 };
+void PrintTo(const RingCase& c, std::ostream* os) { *os << c.text_size << " bytes"; }
+
 
 class DecompressRing : public testing::TestWithParam<RingCase> {};
 
@@ -94,6 +94,7 @@ TEST(DecompressText, RoutineFailuresEndTheRunWithTheirResult) {
 }
 
 TEST(DecompressText, WorksInAnyPlaceOfItsWorkArea) {
+  ASSERT_EQ(viewmod::DecompressWorkSize(), 16885);
   const std::string text = WordText(50000, 15);
   const std::string stream = Compress(text);
   for (int misalign = 0; misalign < 16; ++misalign) {

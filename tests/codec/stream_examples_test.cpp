@@ -11,6 +11,8 @@ struct Example {
   std::string text;
   std::string stream;
 };
+void PrintTo(const Example& c, std::ostream* os) { *os << c.name; }
+
 
 class StreamExample : public testing::TestWithParam<Example> {};
 
