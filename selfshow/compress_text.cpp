@@ -46,6 +46,31 @@ inline int GetByte(CompressorState& st, uint16_t& failure) {
   return st.in_buffer[0];
 }
 
+// The next byte for the look-ahead: 0 once the input has ended, when the look-ahead shrinks
+// instead; kReadFailed with the routine's result in `failure`.
+inline int TakeByte(CompressorState& st, int& lookahead, uint16_t& failure) {
+  if (lookahead != kMaxMatch) {
+    --lookahead;
+    return 0;
+  }
+  const int c = GetByte(st, failure);
+  if (c != kEndOfInput) return c;
+  --lookahead;
+  return 0;
+}
+
+// The ring position the look-ahead's newest byte goes to when `current` is the position to
+// code: it held the oldest string.
+inline unsigned AheadOf(unsigned current) {
+  const unsigned ahead = current + kMirror;
+  return ahead >= kRingSize ? ahead - kRingSize : ahead;
+}
+
+inline void Store(MatchTree& tree, unsigned ahead, int c) {
+  tree.ring[ahead] = static_cast<uint8_t>(c);
+  if (ahead < kMirror) tree.ring[ahead + kRingSize] = static_cast<uint8_t>(c);
+}
+
 }  // namespace
 
 uint16_t CompressWorkSize() { return kWorkSize; }
@@ -89,27 +114,38 @@ uint16_t CompressText(void* user_data, ReadRoutine read, WriteRoutine write, voi
       if ((failure = EncodePosition(st.out, static_cast<unsigned>(d)))) return failure;
       steps = length;
     }
-    for (; steps > 0; --steps) {
-      int c = 0;  // what the ring gets once the input has ended
-      if (lookahead == kMaxMatch) {
-        c = GetByte(st, failure);
-        if (c == kReadFailed) return failure;
-        if (c == kEndOfInput) {
-          c = 0;
-          --lookahead;
-        }
-      } else {
-        --lookahead;
-      }
+    while (steps > 0) {
+      int c = TakeByte(st, lookahead, failure);
+      if (c == kReadFailed) return failure;
       if (++current == kRingSize) current = 0;
-      unsigned ahead = current + kMirror;
-      tree.ring[ahead] = static_cast<uint8_t>(c);
-      if (ahead >= kRingSize) {
-        ahead -= kRingSize;
-        tree.ring[ahead] = static_cast<uint8_t>(c);
-      }
+      const unsigned ahead = AheadOf(current);
+      Store(tree, ahead, c);
       DeleteString(tree, ahead);
-      length = InsertString(tree, current);
+      if (steps == 1) {
+        length = InsertString(tree, current);
+        break;
+      }
+      // Two positions at once when their insertions cannot meet: they go into different
+      // trees, and the string deleted between them is not in the first one's way. The new
+      // byte then lies in no string the first insertion compares.
+      const unsigned first = current;
+      c = TakeByte(st, lookahead, failure);
+      if (c == kReadFailed) return failure;
+      if (++current == kRingSize) current = 0;
+      const unsigned second_ahead = AheadOf(current);
+      const uint8_t first_byte = tree.ring[first];
+      if (first_byte != tree.ring[current] &&
+          (tree.ring[second_ahead] != first_byte || tree.parent[second_ahead] == kNil)) {
+        Store(tree, second_ahead, c);
+        DeleteString(tree, second_ahead);
+        length = InsertTwo(tree, first, current);
+      } else {
+        InsertString(tree, first);
+        Store(tree, second_ahead, c);
+        DeleteString(tree, second_ahead);
+        length = InsertString(tree, current);
+      }
+      steps -= 2;
     }
   }
 

@@ -87,58 +87,111 @@ void ClearTrees(MatchTree& tree) {
   for (int p = kRingSize; p < kTreeSlots; ++p) Link(tree, p, kRight) = kNil;
 }
 
-int InsertString(MatchTree& t, unsigned r) {
+namespace {
+
+// One insertion's way down its tree.
+struct Walk {
+  unsigned r;
+  uint64_t key_head;  // the first 8 bytes of r's string
+  unsigned p;         // node reached
+  int side;           // link of p to follow
+  unsigned next;      // node behind that link
+  // The first 8 bytes of next's string, read while p was compared: those of both children
+  // are read before the comparison picks one. A link to kNil still reads inside the ring and
+  // its mirror; the bytes are then unused.
+  uint64_t next_head;
+  int best;
+  unsigned match_pos;  // meaningful once best reaches kMinMatch
+};
+
+inline void Begin(const MatchTree& t, Walk& w, unsigned r) {
+  w.r = r;
+  w.key_head = Head(t.ring + r);
+  w.p = kRingSize + 1 + t.ring[r];
+  w.side = kRight;
+  w.next = t.child[2 * w.p + kRight];
+  w.next_head = Head(t.ring + w.next);
+  w.best = 2;
+  w.match_pos = 0;
+}
+
+// Goes one node further; false once r hangs in the tree or has replaced an equal string.
+// Without kSearch only the tree is kept, not the best match.
+template <bool kSearch>
+inline bool Step(MatchTree& t, Walk& w) {
   const uint8_t* const ring = t.ring;
-  const uint16_t* const child = t.child;
-  const uint64_t key_head = Head(ring + r);
-  unsigned p = kRingSize + 1 + ring[r];
-  int side = kRight;
-  int best = 2;
-  unsigned match_pos = 0;  // meaningful once best reaches kMinMatch
-  unsigned next = child[2 * p + kRight];
-  // The first 8 bytes of the next node's string are read while the current node is compared:
-  // those of both children, before the comparison picks one. A link to kNil still reads
-  // inside the ring and its mirror; the bytes are then unused.
-  uint64_t next_head = Head(ring + next);
-  while (next != kNil) {
-    p = next;
-    const unsigned left = child[2 * p + kLeft];
-    const unsigned right = child[2 * p + kRight];
-    const uint64_t left_head = Head(ring + left);
-    const uint64_t right_head = Head(ring + right);
-    int i;
-    if (__builtin_expect(next_head != key_head, 1)) {
-      // Byte-swapped, the first differing byte is the most significant one.
-      side = __builtin_bswap64(next_head) < __builtin_bswap64(key_head);
-      i = std::countr_zero(next_head ^ key_head) >> 3;
-    } else {
-      const int outcome = CompareTail(ring, p, r);
-      i = outcome >> 1;
-      side = outcome & 1;
-      if (i == kMaxMatch) {
-        Replace(t, p, r);
-        t.match_pos = static_cast<uint16_t>(p);
-        return kMaxMatch;
-      }
-    }
-    // Of equally long matches the nearest. The direction and a longer match are as likely as
-    // not, so they are taken without branches.
-    if (best >= kMinMatch && i == best && DistanceBack(r, p) < DistanceBack(r, match_pos)) {
-      match_pos = p;
-    }
-    const unsigned longer = 0u - static_cast<unsigned>(i > best);
-    best = i > best ? i : best;
-    match_pos ^= (match_pos ^ p) & longer;
-    const uint64_t pick = uint64_t{0} - static_cast<uint64_t>(side);
-    next = static_cast<unsigned>(left ^ ((left ^ right) & pick));
-    next_head = left_head ^ ((left_head ^ right_head) & pick);
+  if (w.next == kNil) {
+    t.child[2 * w.p + w.side] = static_cast<uint16_t>(w.r);
+    t.parent[w.r] = static_cast<uint16_t>(w.p);
+    t.child[2 * w.r + kLeft] = kNil;
+    t.child[2 * w.r + kRight] = kNil;
+    return false;
   }
-  t.child[2 * p + side] = static_cast<uint16_t>(r);
-  t.parent[r] = static_cast<uint16_t>(p);
-  t.child[2 * r + kLeft] = kNil;
-  t.child[2 * r + kRight] = kNil;
-  t.match_pos = static_cast<uint16_t>(match_pos);
-  return best;
+  const unsigned p = w.p = w.next;
+  const unsigned left = t.child[2 * p + kLeft];
+  const unsigned right = t.child[2 * p + kRight];
+  const uint64_t left_head = Head(ring + left);
+  const uint64_t right_head = Head(ring + right);
+  int i;
+  if (__builtin_expect(w.next_head != w.key_head, 1)) {
+    // Byte-swapped, the first differing byte is the most significant one.
+    w.side = __builtin_bswap64(w.next_head) < __builtin_bswap64(w.key_head);
+    i = std::countr_zero(w.next_head ^ w.key_head) >> 3;
+  } else {
+    const int outcome = CompareTail(ring, p, w.r);
+    i = outcome >> 1;
+    w.side = outcome & 1;
+    if (i == kMaxMatch) {
+      Replace(t, p, w.r);
+      w.best = kMaxMatch;
+      w.match_pos = p;
+      return false;
+    }
+  }
+  if constexpr (kSearch) {
+    // Of equally long matches the nearest. The direction and a longer match are as likely
+    // as not, so they are taken without branches.
+    if (w.best >= kMinMatch && i == w.best &&
+        DistanceBack(w.r, p) < DistanceBack(w.r, w.match_pos)) {
+      w.match_pos = p;
+    }
+    const unsigned longer = 0u - static_cast<unsigned>(i > w.best);
+    w.best = i > w.best ? i : w.best;
+    w.match_pos ^= (w.match_pos ^ p) & longer;
+  }
+  const uint64_t pick = uint64_t{0} - static_cast<uint64_t>(w.side);
+  w.next = static_cast<unsigned>(left ^ ((left ^ right) & pick));
+  w.next_head = left_head ^ ((left_head ^ right_head) & pick);
+  return true;
+}
+
+}  // namespace
+
+int InsertString(MatchTree& t, unsigned r) {
+  Walk w;
+  Begin(t, w, r);
+  while (Step<true>(t, w)) {
+  }
+  t.match_pos = static_cast<uint16_t>(w.match_pos);
+  return w.best;
+}
+
+int InsertTwo(MatchTree& t, unsigned first, unsigned second) {
+  // The two ways down are independent, so the processor can follow both at once.
+  Walk a;
+  Walk b;
+  Begin(t, a, first);
+  Begin(t, b, second);
+  bool a_on = true;
+  bool b_on = true;
+  while (a_on && b_on) {
+    a_on = Step<false>(t, a);
+    b_on = Step<true>(t, b);
+  }
+  while (a_on) a_on = Step<false>(t, a);
+  while (b_on) b_on = Step<true>(t, b);
+  t.match_pos = static_cast<uint16_t>(b.match_pos);
+  return b.best;
 }
 
 void DeleteString(MatchTree& t, unsigned p) {

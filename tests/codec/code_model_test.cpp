@@ -46,7 +46,6 @@ struct Sequence {
 };
 void PrintTo(const Sequence& c, std::ostream* os) { *os << c.name; }
 
-
 class CodeModelAgainstReference : public testing::TestWithParam<Sequence> {};
 
 TEST_P(CodeModelAgainstReference, KeepsTheSameTreeAcrossHalvings) {

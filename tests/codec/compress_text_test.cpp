@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "tests/codec/codec_fixture.hpp"
+#include "tests/codec/reference_compressor.hpp"
 #include "tests/codec/reference_stream.hpp"
 
 namespace quirn::test {
@@ -78,7 +80,6 @@ struct TieCase {
 };
 void PrintTo(const TieCase& c, std::ostream* os) { *os << c.name; }
 
-
 class CompressTies : public testing::TestWithParam<TieCase> {};
 
 // Of equally long matches met on the search path, the one nearest behind the current byte.
@@ -142,6 +143,32 @@ TEST(CompressText, TakesTheLongestMatchAtEveryStep) {
   }
 }
 
+// The same bytes as the plain compressor on inputs of every kind: text, random bytes, runs,
+// and mixtures of repeats near and far, across the ring's wrap and past the first halving of
+// the code's counts.
+TEST(CompressText, WritesTheSameStreamAsThePlainCompressor) {
+  std::mt19937 rng(42);
+  std::vector<std::string> inputs = {WordText(150000, 51), RandomBytes(20000, 52),
+                                     std::string(9000, 'z') + WordText(9000, 53)};
+  for (int round = 0; round < 12; ++round) {
+    std::string mix;
+    const size_t size = 1 + rng() % 30000;
+    while (mix.size() < size) {
+      const unsigned kind = rng() % 4;
+      if (kind == 0) mix += std::string(1 + rng() % 200, static_cast<char>(rng() % 3));
+      if (kind == 1) mix += RandomBytes(1 + rng() % 40, rng());
+      if (kind >= 2 && mix.size() > 10) {
+        const size_t back = 1 + rng() % std::min<size_t>(mix.size(), 4200);
+        mix += mix.substr(mix.size() - back, 1 + rng() % 90);
+      }
+    }
+    inputs.push_back(mix);
+  }
+  for (const std::string& text : inputs) {
+    ASSERT_EQ(Compress(text), ReferenceCompress(text)) << "input of " << text.size() << " bytes";
+  }
+}
+
 TEST(CompressText, RandomBytesGrowOnlySlightly) {
   const std::string text = RandomBytes(5000, 5);
   const std::string stream = Compress(text);
@@ -157,7 +184,6 @@ struct CallCase {
   size_t write_calls;
 };
 void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
-
 
 class CompressCalls : public testing::TestWithParam<CallCase> {};
 

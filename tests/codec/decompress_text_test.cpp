@@ -31,7 +31,6 @@ struct RingCase {
 };
 void PrintTo(const RingCase& c, std::ostream* os) { *os << c.text_size << " bytes"; }
 
-
 class DecompressRing : public testing::TestWithParam<RingCase> {};
 
 TEST_P(DecompressRing, HandsOverAFullRingAndTheRestAtTheEnd) {

@@ -13,7 +13,6 @@ struct Example {
 };
 void PrintTo(const Example& c, std::ostream* os) { *os << c.name; }
 
-
 class StreamExample : public testing::TestWithParam<Example> {};
 
 TEST_P(StreamExample, CompressesToTheseBytesAndBack) {
