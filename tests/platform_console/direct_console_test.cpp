@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 
 #include "platform/host/cp437.hpp"
 #include "platform/runtime/direct_console.hpp"
@@ -40,7 +39,7 @@ struct PtyFixture : ::testing::Test {
     return t;
   }
   // Reads what the terminal shows up to and including `marker`.
-  std::string ShownUpTo(char marker) {
+  std::string ShownUpTo(std::string_view marker) {
     std::string got;
     pollfd p{master, POLLIN, 0};
     while (got.find(marker) == std::string::npos && ::poll(&p, 1, 5000) > 0) {
@@ -55,8 +54,10 @@ struct PtyFixture : ::testing::Test {
   std::future<int> ReadKeyStarted(DirectConsole& con) {
     auto key = std::async(std::launch::async, [&con] { return con.ReadKey(); });
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((Mode().c_lflag & ECHO) && std::chrono::steady_clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A key already waiting is read, and the mode put back, before the loop may see it.
+    while ((Mode().c_lflag & ECHO) && std::chrono::steady_clock::now() < give_up &&
+           key.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    }
     return key;
   }
   // The key read; a read still waiting after a while is ended by hanging up the terminal.
@@ -76,7 +77,7 @@ TEST_F(PtyFixture, ScreenBytesArriveAsTheirGlyphsAndBelSounds) {
   ASSERT_TRUE(con) << error;
   con->Write(std::string_view("A\x07\xC4\x01\x1B[2J\xE1\x08\t\r\n|", 14));
   // ─ ☺ ← ß: an ESC in the text shows its glyph instead of clearing the screen.
-  EXPECT_EQ(ShownUpTo('|'), "A\x07\xE2\x94\x80\xE2\x98\xBA\xE2\x86\x90[2J\xC3\x9F\x08\t\r\n|");
+  EXPECT_EQ(ShownUpTo("|"), "A\x07\xE2\x94\x80\xE2\x98\xBA\xE2\x86\x90[2J\xC3\x9F\x08\t\r\n|");
 }
 
 TEST_F(PtyFixture, OnlyTheCursorBytesAndBelReachTheTerminalAsControls) {
@@ -86,8 +87,8 @@ TEST_F(PtyFixture, OnlyTheCursorBytesAndBelReachTheTerminalAsControls) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   con->Write(all);
-  con->Write("|");
-  const std::string shown = ShownUpTo('|');
+  con->Write("||");  // all 256 bytes hold no two bars in a row
+  const std::string shown = ShownUpTo("||");
   std::string controls;
   size_t code_points = 0;
   for (unsigned char c : shown) {
@@ -95,7 +96,7 @@ TEST_F(PtyFixture, OnlyTheCursorBytesAndBelReachTheTerminalAsControls) {
     if ((c & 0xC0) != 0x80) ++code_points;  // every byte that starts a UTF-8 sequence
   }
   EXPECT_EQ(controls, "\x07\x08\x09\x0A\x0D");
-  EXPECT_EQ(code_points, 257u);  // one character per byte written, the marker included
+  EXPECT_EQ(code_points, 258u);  // one character per byte written, the marker included
 }
 
 TEST_F(PtyFixture, KeysAreReadOneByOneWithoutEchoAndTheModeComesBack) {
@@ -128,7 +129,7 @@ TEST_F(PtyFixture, KeysAreReadOneByOneWithoutEchoAndTheModeComesBack) {
     EXPECT_EQ(after.c_iflag, before.c_iflag) << typed;
     // Anything echoed would come before the marker.
     con->Write("|");
-    EXPECT_EQ(ShownUpTo('|'), "|") << typed;
+    EXPECT_EQ(ShownUpTo("|"), "|") << typed;
   }
 }
 
