@@ -20,7 +20,7 @@ struct ImageInfo {
 // Reads `out.size()` bytes at `offset`; false when the file has fewer.
 using ReadAt = std::function<bool(uint32_t offset, std::span<uint8_t> out)>;
 
-// nullopt when the file is neither kind or its headers are cut short.
+// nullopt when the file is neither kind, or its headers are cut short or cannot be right.
 std::optional<ImageInfo> ExecutableImage(const ReadAt& read);
 
 }  // namespace quirn

@@ -15,6 +15,7 @@ OutputSink& ConsoleOf(MachineOptions& o, std::unique_ptr<OutputSink>& own) {
 
 Machine::Machine(MachineOptions options)
     : settings(options.settings),
+      tty_path(options.tty_path),
       clock(settings.VirtualClock() ? MakeVirtualClock() : MakeRealClock()),
       console(ConsoleOf(options, own_console_)),
       dos(settings, console),
@@ -26,6 +27,7 @@ Machine::~Machine() { console.Flush(); }
 MachineOptions Machine::HostOptions(int argc, char** argv) {
   MachineOptions o;
   o.settings = Settings::FromEnvironment();
+  o.tty_path = o.settings.Get("TTY").value_or("/dev/tty");
   for (int i = 1; i < argc; ++i) o.args.emplace_back(argv[i]);
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

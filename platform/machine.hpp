@@ -58,6 +58,8 @@ class Machine {
   void Idle() {}
 
   Settings settings;
+  // The terminal the direct-to-screen console opens (DirectConsole::Open).
+  std::string tty_path;
   Memory memory;
   CallbackTable callbacks;
   PortBus ports;

@@ -8,6 +8,7 @@
 //                      medium is missing (a folder that does not exist acts the same);
 //                      C: is the host root unless set                      (default: C only)
 //   QUIRN_VGA          1 | 0, whether the VGA ports answer   (default 1)
+//   QUIRN_TTY          terminal of the direct-to-screen console (default /dev/tty)
 //
 // Devices added later read their own QUIRN_ names through Get().
 #include <cstdint>
