@@ -124,8 +124,10 @@ int QuirnCfgMain(Machine& m, const std::vector<std::string>& args) {
   rt.WriteLn("=>Writing configuration to:");
   for (const ShortString& exe : cfg.config.ExeFile) PatchExecutable(cfg, exe, true);
   if (!args.empty()) {
+    // A drive that does not exist still gets its expansion, shown as such in the failure line.
     std::string full;
-    PatchExecutable(cfg, m.dos.FullPath(args[0], full) == 0 ? ShortString(full) : ShortString(args[0]), false);
+    m.dos.FullPath(args[0], full);
+    PatchExecutable(cfg, ShortString(full.empty() ? args[0] : full), false);
   }
   const ShortString default_exe = cfg.ProgramDirectory + "QUIRN.EXE";
   if (FileExists(m, default_exe)) PatchExecutable(cfg, default_exe, false);

@@ -208,9 +208,18 @@ TEST(QuirnCfgEndToEnd, CommandLineNameIsExpandedAndTheTextTakenFromTheOwnDirecto
   std::filesystem::create_directory(p.path("work"));
   p.Write("work/mine.exe", exe.Build());
   p.Write("work/QUIRN.CFG", "[Nope]");  // the text is never taken from the current directory
-  const auto r = p.Run({"..\\work\\.\\mine.exe", "ignored.exe"}, p.path("work"));
-  EXPECT_EQ(r.out, Banner() + p.parsing() + kNoText + kWriting + "   " + DosForm(p.path("work")) +
-                       "\\MINE.EXE ... Ok.\r\n" + kDone);
+  const struct {
+    std::string arg;
+    std::string line;
+  } cases[] = {
+      {"..\\work\\.\\mine.exe", "   " + DosForm(p.path("work")) + "\\MINE.EXE ... Ok.\r\n" + kDone},
+      // On a drive that does not exist the name is still shown expanded.
+      {"q:gone.exe", "   Q:\\GONE.EXE ...Failed!\r\n    !!ERROR: File not found !!\x07\r\n" + kNothingConfigured},
+  };
+  for (const auto& c : cases) {
+    const auto r = p.Run({c.arg, "ignored.exe"}, p.path("work"));
+    EXPECT_EQ(r.out, Banner() + p.parsing() + kNoText + kWriting + c.line) << c.arg;
+  }
 }
 
 // A host executable carries the overlay information behind its ELF image.
