@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/machine.hpp"
 #include "platform/runtime/binary_file.hpp"
@@ -11,19 +9,15 @@ namespace {
 
 struct BinaryFileFixture : ::testing::Test {
   test::TempDir dir;
+  test::WorkingDirectory cwd{dir.path()};
   StringOutputSink out;
-  std::string old_cwd;
   std::unique_ptr<Machine> m;
 
   void SetUp() override {
-    char buf[4096];
-    old_cwd = ::getcwd(buf, sizeof buf);
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
     MachineOptions o;
     o.console = &out;
     m = std::make_unique<Machine>(std::move(o));
   }
-  void TearDown() override { ASSERT_EQ(::chdir(old_cwd.c_str()), 0); }
 };
 
 TEST_F(BinaryFileFixture, WriteSeekTruncateAndReadBack) {

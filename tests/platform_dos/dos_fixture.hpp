@@ -18,16 +18,14 @@ namespace quirn::dos {
 
 struct DosFixture : ::testing::Test {
   test::TempDir tmp;
+  test::WorkingDirectory working{tmp.path()};
   StringOutputSink out;
-  std::string old_cwd;
   std::string cwd;       // the temporary folder as the host names it
   std::string cwd_dos;   // ... and as DOS shows it, "C:\TMP\QUIRN-TEST-..."
   std::unique_ptr<DosServices> dos;
 
   void SetUp() override {
     char buf[PATH_MAX];
-    old_cwd = ::getcwd(buf, sizeof buf);
-    ASSERT_EQ(::chdir(tmp.path().c_str()), 0);
     cwd = ::getcwd(buf, sizeof buf);
     cwd_dos = "C:" + UpperAscii(cwd);
     for (char& c : cwd_dos)
@@ -37,10 +35,7 @@ struct DosFixture : ::testing::Test {
     s.Set("DRIVE_D", cwd + "/ddrive").Set("DRIVE_N", "notready").Set("DRIVE_E", cwd + "/gone");
     dos = std::make_unique<DosServices>(s, out);
   }
-  void TearDown() override {
-    dos.reset();
-    ASSERT_EQ(::chdir(old_cwd.c_str()), 0);
-  }
+  void TearDown() override { dos.reset(); }
 
   std::string Host(const std::string& name) const { return cwd + "/" + name; }
   void Put(const std::string& name, const std::string& bytes) const { test::WriteFile(Host(name), bytes); }

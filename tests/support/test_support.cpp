@@ -34,6 +34,17 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+WorkingDirectory::WorkingDirectory(const std::string& path) {
+  char buf[4096];
+  if (!::getcwd(buf, sizeof buf)) throw std::runtime_error("getcwd failed");
+  previous_ = buf;
+  if (::chdir(path.c_str()) != 0) throw std::runtime_error("cannot enter " + path);
+}
+
+WorkingDirectory::~WorkingDirectory() {
+  if (::chdir(previous_.c_str()) != 0) std::abort();  // every later test would run elsewhere
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

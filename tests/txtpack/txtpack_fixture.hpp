@@ -1,7 +1,6 @@
 #pragma once
 // A machine whose current directory is a fresh temporary folder and whose console a test reads.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -14,20 +13,12 @@ namespace quirn::txtpack {
 
 struct TxtpackFixture : ::testing::Test {
   test::TempDir dir;
+  test::WorkingDirectory cwd{dir.path()};
   StringOutputSink console;
-  std::string old_cwd;
   std::unique_ptr<Machine> m;
 
-  void SetUp() override {
-    char buf[4096];
-    old_cwd = ::getcwd(buf, sizeof buf);
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-    m = MakeMachine();
-  }
-  void TearDown() override {
-    m.reset();
-    ASSERT_EQ(::chdir(old_cwd.c_str()), 0);
-  }
+  void SetUp() override { m = MakeMachine(); }
+  void TearDown() override { m.reset(); }
 
   std::unique_ptr<Machine> MakeMachine(std::vector<std::string> args = {}, uint32_t heap_size = 0) {
     MachineOptions o;
