@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build demo test asan bench clean
+.PHONY: setup configure build demo test asan bench fuzz clean
 
 setup:
 	@scripts/setup.sh
@@ -30,5 +30,10 @@ bench: setup
 	@cmake --build --preset bench -j $(JOBS)
 	@scripts/bench.sh
 
+# The decoder's libFuzzer target under AddressSanitizer and UBSan, for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@scripts/fuzz-decoder.sh $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-fuzz
