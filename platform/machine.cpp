@@ -1,7 +1,9 @@
 #include "platform/machine.hpp"
 
-#include <climits>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <climits>
 
 namespace quirn {
 
@@ -25,6 +27,10 @@ Machine::Machine(MachineOptions options)
 Machine::~Machine() { console.Flush(); }
 
 MachineOptions Machine::HostOptions(int argc, char** argv) {
+  // A standard handle the shell left closed would be taken by the next file opened, and the
+  // program's messages would land in that file; give it /dev/null instead.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (::fcntl(fd, F_GETFD) == -1 && ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) break;
   MachineOptions o;
   o.settings = Settings::FromEnvironment();
   o.tty_path = o.settings.Get("TTY").value_or("/dev/tty");

@@ -100,6 +100,18 @@ TEST_F(TabSqzProgramTest, AFailedWriteKeepsWhatWasWritten) {
   EXPECT_EQ(out, full.substr(0, out.size()));
 }
 
+// Started with its standard output closed, the program's messages must not land in the files it
+// opens (they would take the lowest free descriptor).
+TEST_F(TabSqzProgramTest, AClosedStandardOutputTakesNoFile) {
+  test::WriteFile(dir / "in.txt", "a        b\r\n");
+  ASSERT_EQ(Tabsqz({"in.txt", "ref.txt"}).exit_code, 0);
+  const test::RunResult r =
+      test::Run({"/bin/sh", "-c", "exec \"$0\" in.txt out.txt >&-", test::BinPath("tabsqz")}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(test::ReadFile(dir / "in.txt"), "a        b\r\n");
+  EXPECT_EQ(test::ReadFile(dir / "OUT.TXT"), test::ReadFile(dir / "REF.TXT"));
+}
+
 // Random texts of words, blanks, TABs and character 255: expanding the packed text gives the
 // expanded input without blanks at line ends (levels 1 and 2; at level 3 with 255 as a blank and
 // no empty lines), and level 0 gives the expanded input itself.
