@@ -89,6 +89,10 @@ void BufferedReader::ReadChar(uint8_t& C) {
     FillBuffer();
     Index = 1;
   }
+  TakeFromWindow(C);
+}
+
+void BufferedReader::TakeFromWindow(uint8_t& C) {
   if (Index < 1 || Index > Count) {  // past the data, or before the file's start
     Error(kReadError);
     return;

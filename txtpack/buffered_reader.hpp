@@ -68,6 +68,8 @@ class BufferedReader {
  protected:
   // For readers without a file behind them: nothing is opened or allocated.
   explicit BufferedReader(Machine& m);
+  // Delivers the byte at Index from the window, or reports a read past its data.
+  void TakeFromWindow(uint8_t& C);
 
  private:
   void ReleaseWindow();

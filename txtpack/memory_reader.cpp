@@ -26,16 +26,7 @@ MemoryReader::MemoryReader(Machine& m, uint8_t* Text, uint16_t TextSize, bool Ha
 
 MemoryReader::~MemoryReader() { Opened = false; }
 
-void MemoryReader::ReadChar(uint8_t& C) {
-  if (Index < 1 || Index > Count) {
-    Error(kReadError);
-    return;
-  }
-  C = Buffer[Index - 1];
-  ++Index;
-  ++Pos;
-  AtEnd = Pos >= Size;
-}
+void MemoryReader::ReadChar(uint8_t& C) { TakeFromWindow(C); }
 
 void MemoryReader::Seek(int32_t NewPos) {
   AtEnd = NewPos >= Size;
