@@ -211,6 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CallCase{"Empty", 0, {0}, 1}, CallCase{"Small", 100, {100}, 1},
                     CallCase{"OneBlock", 8192, {8192, 0}, 1},
                     CallCase{"BlockAndOneByte", 8193, {8192, 1}, 1},
+                    // A stream of 8,193 bytes: the end marker runs past byte 8,191 into the
+                    // overflow bytes with no call left to flush, so one final block holds all.
+                    CallCase{"FinalBlockIntoTheOverflow", 25560, Blocks(3, 984), 1},
                     // The word text shrinks to under a third: 7 full blocks and the rest.
                     CallCase{"ManyBlocks", 200000, Blocks(24, 3392), 8}),
     [](const testing::TestParamInfo<CallCase>& info) { return info.param.name; });
