@@ -30,6 +30,9 @@ struct MachineOptions {
   OutputSink* console = nullptr;
   // The terminal of the direct-to-screen console; tests give a pseudo-terminal.
   std::string tty_path = "/dev/tty";
+  // A program that takes over the screen (the viewer) opens the window or the full-screen
+  // terminal display; console programs stay on the terminal as they are.
+  bool full_screen = false;
 };
 
 class Machine {

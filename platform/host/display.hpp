@@ -1,0 +1,81 @@
+#pragma once
+// Where the machine's screen goes and where its keys and mouse come from. Three backends share
+// this interface: a window, the terminal and headless. The machine owns one and drives it from
+// its interrupt points; program code never sees it.
+//
+//   vga renderer ──Frame / TextScanout──▶ Display::Present
+//   Display::Poll ──scan codes, mouse──▶ HostInput (keyboard controller, mouse driver)
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quirn {
+
+class Machine;
+
+namespace host {
+
+// One rendered frame, 1:1 pixels, 0x00RRGGBB each (DAC colours scaled from 6 to 8 bits).
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // width * height, row by row
+};
+
+// The character rows as the scan-out shows them: each row's cells taken at its first scan line.
+struct TextCell {
+  uint8_t character = 0x20;
+  uint8_t attribute = 0x07;
+};
+struct TextScanout {
+  int columns = 0;
+  int rows = 0;
+  std::vector<TextCell> cells;  // columns * rows
+  // Per row: the pixel line of the frame on which it starts (split screens and preset row scan
+  // make this uneven); lets a row-granular display tell a moved row from a changed one.
+  std::vector<int> row_top_line;
+  // The RGB of the 16 attribute colours as the palette registers and DAC give them now.
+  uint32_t colours[16] = {};
+  bool blink_enabled = true;
+  bool blink_phase_on = true;
+  int cursor_row = -1, cursor_column = -1;  // -1 when the cursor is off or outside
+};
+
+// What a display delivers to the machine. Keys are Set-1 scan codes (make, break = make | 80h,
+// E0h prefixes for the grey keys), as the keyboard would send them.
+class HostInput {
+ public:
+  virtual ~HostInput() = default;
+  virtual void ScanCode(uint8_t code) = 0;
+  // Pointer position in the mouse driver's coordinates of the current mode (0..639 x 0..199).
+  virtual void MouseAt(int x, int y) = 0;
+  // Relative motion in mickeys, for displays that report motion rather than places.
+  virtual void MouseMotion(int dx, int dy) = 0;
+  // button 0 left, 1 right, 2 middle.
+  virtual void MouseButton(int button, bool down) = 0;
+  // The user closed the window: a full-screen program ends as Esc would end it.
+  virtual void CloseRequested() = 0;
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual std::string Name() const = 0;  // "window", "terminal", "headless"
+  // Called at the start of each vertical retrace with what the scan-out has just shown.
+  virtual void Present(const Frame& frame, const TextScanout& text) = 0;
+  // Whether Present needs the pixel frame (the terminal draws from the text alone).
+  virtual bool WantsFrame() const = 0;
+  // Hands pending host events to `input`; called at interrupt points.
+  virtual void Poll(HostInput& input) = 0;
+  // Sounds the speaker at `hz` (0 = silent); a bell where no tone can be made.
+  virtual void Tone(double hz) = 0;
+};
+
+// Backends. Each returns nullptr when it cannot open (no graphical display, no terminal).
+std::unique_ptr<Display> MakeWindowDisplay(const std::string& title);
+std::unique_ptr<Display> MakeTerminalDisplay(const std::string& tty_path);
+std::unique_ptr<Display> MakeHeadlessDisplay();
+
+}  // namespace host
+}  // namespace quirn
