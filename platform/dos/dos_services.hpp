@@ -93,6 +93,10 @@ class DosServices {
   uint16_t Duplicate(Handle h, Handle& out);           // 45h
   uint16_t ForceDuplicate(Handle h, Handle target);    // 46h
   bool IsOpen(Handle h) const;
+  // Host extension, for a program that writes programs: the open file gets the execute bits
+  // wherever it has read bits, as far as the host's umask allows (a new file thus ends up as
+  // 0777 & ~umask). 6 for a handle that is not a file.
+  uint16_t MakeExecutable(Handle h);
   // The host file descriptor behind a handle, for EXEC's inheritance; -1 for the console (the
   // host's own standard streams, after the output sink is flushed).
   int HostFd(Handle h) const;
