@@ -110,7 +110,7 @@ std::future<SelfShowOutcome> SelfShowTest::StartUntilPrompt(const std::vector<st
   return run;
 }
 
-std::string SelfShowTest::ShownSuccess(const std::string& input_name, const std::string& prompt_line) {
+std::string ShownSuccess(const std::string& input_name, const std::string& prompt_line) {
   return std::string(kShownBanner) + "-Searching inputfile...-'" + input_name + "' found.\r\n" +
          "-Checking inputsize...Ok.\r\n-Checking EXE-Header...Ok.\r\n-Checking ViewerModule...Ok.\r\n" +
          prompt_line + "-Copying viewer...Ok.\r\n-Compressing inputfile...Ok.\r\n" +

@@ -36,6 +36,9 @@ std::string DecodedText(const std::string& exe_path);
 uint32_t Le32At(const std::string& bytes, size_t at);
 uint16_t Le16At(const std::string& bytes, size_t at);
 
+// What a successful run shows: the banner and its eight lines, with `prompt_line` among them.
+std::string ShownSuccess(const std::string& input_name, const std::string& prompt_line = "");
+
 struct SelfShowOutcome {
   int exit_code = -1;
   std::string shown;   // what the terminal showed
@@ -56,8 +59,6 @@ class SelfShowTest : public ::testing::Test {
   // Starts a run that is going to ask whether to overwrite; returns once the question is shown
   // and the terminal waits for a key, with what was shown so far in `shown`.
   std::future<SelfShowOutcome> StartUntilPrompt(const std::vector<std::string>& args, std::string& shown);
-  // The lines a successful run shows after the banner, with `prompt_line` among them.
-  static std::string ShownSuccess(const std::string& input_name, const std::string& prompt_line = "");
 
   TempDir dir;
   PseudoTerminal tty;
