@@ -5,6 +5,9 @@
 
 #include <climits>
 
+#include "platform/bios/keyboard_bios.hpp"
+#include "platform/bios/timer_bios.hpp"
+
 namespace quirn {
 
 namespace {
@@ -22,7 +25,14 @@ Machine::Machine(MachineOptions options)
       console(ConsoleOf(options, own_console_)),
       dos(settings, console),
       vga(ports, *clock, settings.HasVga()),
-      runtime(*this, std::move(options.args), options.host_program_path) {}
+      pic(ports),
+      pit(ports, *clock),
+      speaker(ports, pit, *clock),
+      keyboard_controller(ports, pic, keyboard),
+      runtime(*this, std::move(options.args), options.host_program_path) {
+  bios::InstallTimerBios(*this);
+  bios::InstallKeyboardBios(*this);
+}
 
 Machine::~Machine() { console.Flush(); }
 
