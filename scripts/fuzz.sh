@@ -3,7 +3,8 @@
 # side by side for a bounded time each, then prints each target's runs, runs per second and
 # outcome. An input that breaks a target is kept in build-fuzz/crashes/<target>/ and the
 # script fails.
-# Usage: scripts/fuzz.sh [seconds per target] [target...]     (FUZZ_JOBS: targets at once)
+# Usage: scripts/fuzz.sh [seconds per target] [target...]
+#   FUZZ_JOBS: targets at once (default: the cores); FUZZ_RUNS: stop a target after so many runs
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -24,6 +25,7 @@ fi
 max_len() {
   case "$1" in
     config_text_fuzz) echo 4096 ;;
+    compress_fuzz) echo 4500 ;;  # past the 4,162-byte ring's wrap
     line_reader_fuzz) echo 8002 ;;
     *) echo 20000 ;;
   esac
@@ -44,7 +46,7 @@ for t in "${targets[@]}"; do
   (
     cd "$build"
     rc=0
-    "$build/fuzz/$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" -print_final_stats=1 \
+    "$build/fuzz/$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" -print_final_stats=1 ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} \
       -artifact_prefix="$crashes/" -timeout=10 -rss_limit_mb=2048 "$corpus" $seeds >"$logs/$t.log" 2>&1 || rc=$?
     echo "$rc" >"$logs/$t.rc"
   ) &
