@@ -23,7 +23,8 @@ Machine::Machine(MachineOptions options)
       dos(settings, console),
       vga(ports, *clock, settings.HasVga()),
       video_bios(*this, bios::GeometryForRows(settings.TextRows())),
-      runtime(*this, std::move(options.args), options.host_program_path) {}
+      kernel(*this),
+      runtime(*this, std::move(options.args), options.host_program_path, options.program_paragraphs) {}
 
 Machine::~Machine() { console.Flush(); }
 
