@@ -29,7 +29,9 @@ Machine::Machine(MachineOptions options)
       pit(ports, *clock),
       speaker(ports, pit, *clock),
       keyboard_controller(ports, pic, keyboard),
-      runtime(*this, std::move(options.args), options.host_program_path) {
+      video_bios(*this, bios::GeometryForRows(settings.TextRows())),
+      kernel(*this),
+      runtime(*this, std::move(options.args), options.host_program_path, options.program_paragraphs) {
   bios::InstallTimerBios(*this);
   bios::InstallKeyboardBios(*this);
 }

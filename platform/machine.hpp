@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios/video_bios.hpp"
 #include "platform/clock.hpp"
+#include "platform/dos/dos_kernel.hpp"
 #include "platform/dos/dos_services.hpp"
 #include "platform/hardware/keyboard.hpp"
 #include "platform/hardware/keyboard_controller.hpp"
@@ -38,6 +40,9 @@ struct MachineOptions {
   // A program that takes over the screen (the viewer) opens the window or the full-screen
   // terminal display; console programs stay on the terminal as they are.
   bool full_screen = false;
+  // Paragraphs of memory the program's block asks for, PSP included, as an executable's
+  // header asks DOS; 0 takes all free memory. What is not taken stays free for EXEC.
+  uint16_t program_paragraphs = 0;
 };
 
 class Machine {
@@ -61,8 +66,15 @@ class Machine {
     InterruptPoint(kPortAccessMicros);
     ports.Out(port, value);
   }
+  // A word write: the low byte to `port`, the high byte to the next port (index/data pairs).
+  void OutWord(uint16_t port, uint16_t value) {
+    Out(port, static_cast<uint8_t>(value));
+    Out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  }
   // Software interrupt through the vector table; false when the vector names no handler.
   bool Interrupt(uint8_t n, Registers& r);
+  // A far call to a driver entry point (the XMS driver's); false when `entry` names none.
+  bool CallFar(FarPtr entry, Registers& r) { return callbacks.Invoke(entry, *this, r); }
   // Calls the routine at `handler` as a replacement interrupt routine chains to the one it
   // replaced (pushf; call far). A program's INT 9 routine, registered with
   // callbacks.Register and installed with memory.SetVector(9, ...), reads port 60h and then
@@ -129,6 +141,8 @@ class Machine {
   PcSpeaker speaker;
   Keyboard keyboard;
   KeyboardController keyboard_controller;
+  bios::VideoBios video_bios;
+  dos::DosKernel kernel;
   Runtime runtime;
 };
 
