@@ -6,12 +6,15 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "fake_host_input.hpp"
 #include "platform/host/cp437.hpp"
@@ -167,31 +170,41 @@ TEST_F(Pty, KeysAndMouseReportsTypedAtTheTerminalArrive) {
 
 // A child opens the display on the pty and is ended by a signal: the terminal is given back.
 TEST_F(Pty, TerminalIsGivenBackWhenASignalEndsTheProcess) {
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGSEGV}) {
+  std::vector<int> signals{SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT};
+#ifndef __SANITIZE_ADDRESS__
+  signals.push_back(SIGSEGV);  // the address sanitizer reports faults itself and exits
+#endif
+  for (const int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
     Shown();
-    int ready[2];
+    int ready[2], go[2];
     ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      ::close(ready[0]);
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);  // the default actions of some of them dump core
       auto d = MakeTerminalDisplay(slave);
       if (!d) _exit(3);
       d->Present(Frame{}, SmallScreen());
-      if (::write(ready[1], "r", 1) != 1) _exit(4);
+      char c = 0;
+      if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) _exit(4);
       if (sig == SIGSEGV) {
-        ::raise(SIGSEGV);
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;  // a real fault: the handler returns to it, and it faults again
       }
       ::pause();
       _exit(5);
     }
-    ::close(ready[1]);
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
     EXPECT_EQ(Mode().c_lflag & ECHO, 0u) << "the child has the terminal";
-    if (sig != SIGSEGV) ::kill(child, sig);
+    if (sig == SIGSEGV)
+      ASSERT_EQ(::write(go[1], "g", 1), 1);
+    else
+      ::kill(child, sig);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
@@ -209,13 +222,14 @@ TEST_F(Pty, ConsoleKeySourceChangesTheModeOnlyOncePolledAndGivesItBack) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->Name(), "console");
   EXPECT_TRUE(SameMode(Mode(), initial)) << "not before a key is wanted";
+  test::RecordingInput none;
+  d->Poll(none);  // keys typed before it would be echoed by the terminal's own mode
   Type("x");
   EXPECT_EQ(PollFor(*d, 2), "2D AD");
   EXPECT_EQ(Mode().c_lflag & (ECHO | ICANON), 0u);
   d->Release();
   EXPECT_TRUE(SameMode(Mode(), initial));
-  test::RecordingInput none;
-  d->Poll(none);  // keys typed before would be echoed by the terminal's own mode
+  d->Poll(none);
   Type("\x1b[6~");
   EXPECT_EQ(PollFor(*d, 4), "E0 51 E0 D1");
   d.reset();
