@@ -23,6 +23,8 @@ Machine::Machine(MachineOptions options)
       dos(settings, console),
       vga(ports, *clock, settings.HasVga()),
       kernel(*this),
+      ems(*this),
+      xms(*this),
       runtime(*this, std::move(options.args), options.host_program_path, options.program_paragraphs) {}
 
 Machine::~Machine() { console.Flush(); }

@@ -13,6 +13,8 @@
 #include "platform/clock.hpp"
 #include "platform/dos/dos_kernel.hpp"
 #include "platform/dos/dos_services.hpp"
+#include "platform/drivers/ems_driver.hpp"
+#include "platform/drivers/xms_driver.hpp"
 #include "platform/hardware/vga.hpp"
 #include "platform/interrupts.hpp"
 #include "platform/memory.hpp"
@@ -82,6 +84,8 @@ class Machine {
   dos::DosServices dos;
   Vga vga;
   dos::DosKernel kernel;
+  EmsDriver ems;
+  XmsDriver xms;
   Runtime runtime;
 };
 
