@@ -22,6 +22,7 @@ Machine::Machine(MachineOptions options)
       console(ConsoleOf(options, own_console_)),
       dos(settings, console),
       vga(ports, *clock, settings.HasVga()),
+      video_bios(*this, bios::GeometryForRows(settings.TextRows())),
       kernel(*this),
       ems(*this),
       xms(*this),
