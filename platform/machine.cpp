@@ -31,6 +31,8 @@ Machine::Machine(MachineOptions options)
       keyboard_controller(ports, pic, keyboard),
       video_bios(*this, bios::GeometryForRows(settings.TextRows())),
       kernel(*this),
+      ems(*this),
+      xms(*this),
       runtime(*this, std::move(options.args), options.host_program_path, options.program_paragraphs) {
   bios::InstallTimerBios(*this);
   bios::InstallKeyboardBios(*this);

@@ -14,6 +14,8 @@
 #include "platform/clock.hpp"
 #include "platform/dos/dos_kernel.hpp"
 #include "platform/dos/dos_services.hpp"
+#include "platform/drivers/ems_driver.hpp"
+#include "platform/drivers/xms_driver.hpp"
 #include "platform/hardware/keyboard.hpp"
 #include "platform/hardware/keyboard_controller.hpp"
 #include "platform/hardware/pc_speaker.hpp"
@@ -143,6 +145,8 @@ class Machine {
   KeyboardController keyboard_controller;
   bios::VideoBios video_bios;
   dos::DosKernel kernel;
+  EmsDriver ems;
+  XmsDriver xms;
   Runtime runtime;
 };
 
