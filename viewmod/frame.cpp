@@ -31,12 +31,16 @@ void Frame(Machine& m, ViewerState& s, bool key_closes) {
     s.written_start_address = start;
   }
   const bool preset = s.preset_changed;
+  // Only for the short wait in which the new preset row scan must land in the retrace.
+  const bool cli = preset && !s.settings.NoCLI;
+  if (cli) m.Cli();
   WaitForRetrace(m);
   if (preset) {
     SetPresetRowScan(m, static_cast<uint8_t>(s.pixel_offset));
     s.preset_changed = false;
   }
   s.pit_at_retrace = ReadPitCount(m);
+  if (cli) m.Sti();
   if (s.motion.frame_counter < 0xFFFF) ++s.motion.frame_counter;
 
   MessageState& msg = s.msg;

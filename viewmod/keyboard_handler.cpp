@@ -66,7 +66,8 @@ void KeyboardInterrupt(Machine& m, ViewerState& s) {
   const uint8_t code = m.In(kKeyboardData);
   if (chain) {
     Registers r;
-    m.callbacks.Invoke(k.old_vector, m, r);
+    m.Sti();
+    m.CallHandler(k.old_vector, r);
   } else {
     m.Out(kPicCommand, kEndOfInterrupt);
   }

@@ -74,5 +74,11 @@ TEST(ModuleFile, CarriesOverlayBlockEmptyFileInformationAndConfigurationBlock) {
             "0000000000");
 }
 
+TEST(ModuleFile, RunAsItIsRefusesItselfForItCarriesNoText) {
+  const test::RunResult r = test::Run({test::BinPath("quirnm")}, "", {{"QUIRN_DISPLAY", "headless"}, {"QUIRN_CLOCK", "virtual"}});
+  EXPECT_EQ(r.exit_code, 8);
+  EXPECT_EQ(r.out, "Error: EXE/Data corrupted!\r\n");
+}
+
 }  // namespace
 }  // namespace quirn
