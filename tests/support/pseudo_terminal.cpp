@@ -44,7 +44,8 @@ std::string PseudoTerminal::ShownUpTo(std::string_view marker) {
 }
 
 std::string PseudoTerminal::ShownSoFar() {
-  if (master_ < 0) return {};  // hung up: nothing can be shown any more
+  // Hung up: nothing is shown any more, and the slave's name may already be another's.
+  if (master_ < 0) return {};
   const int fd = ::open(slave_.c_str(), O_WRONLY | O_NOCTTY);
   if (fd < 0) throw std::runtime_error("cannot open " + slave_);
   const bool written = ::write(fd, kEndMark.data(), kEndMark.size()) == static_cast<ssize_t>(kEndMark.size());
@@ -62,8 +63,8 @@ void PseudoTerminal::Type(std::string_view keys) {
 }
 
 void PseudoTerminal::HangUp() {
-  if (master_ >= 0) ::close(master_);
-  master_ = -1;
+  const int fd = master_.exchange(-1);
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace quirn::test

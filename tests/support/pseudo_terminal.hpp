@@ -3,6 +3,7 @@
 // as its terminal, the test plays the user at the master.
 #include <termios.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,11 @@ class PseudoTerminal {
   // the mark, so nothing that was written before is missed.
   std::string ShownSoFar();
   void Type(std::string_view keys);
-  // Ends the terminal: a reader at the slave sees the end.
+  // Ends the terminal: a reader at the slave sees the end; nothing is shown afterwards.
   void HangUp();
 
  private:
-  int master_ = -1;
+  std::atomic<int> master_ = -1;  // a test may hang up while a program thread still reads
   std::string slave_;
 };
 
