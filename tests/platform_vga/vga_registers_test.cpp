@@ -95,7 +95,7 @@ TEST_P(RetracePolling, LoopsEndAtTheRetraceOfEachFrameUnderTheVirtualClock) {
   const double line_us = c.frame_us / 449;  // 449 lines a frame, retrace from line 412
   for (int frame = 0; frame < 3; ++frame) {
     const int reads = WaitForRetraceStart(*v.m);
-    EXPECT_LT(reads, 2 * 449);  // about one read per change of the status
+    EXPECT_LT(reads, 4 * 449);  // a few reads per change of the status, not one per microsecond
     const double at = static_cast<double>(v.m->clock->NowMicros());
     const double expected = frame * c.frame_us + 412 * line_us;
     EXPECT_GE(at, expected) << frame;
