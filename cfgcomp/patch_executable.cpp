@@ -178,6 +178,12 @@ std::optional<int32_t> Patcher::Run() {
     Failed(rt_, "  ERROR: Not an EXE / no (valid) overlay-information found!");
     return std::nullopt;
   }
+  if (*pos < info_.ImageEnd + ovl::kSize && info_.ImageEnd < uint64_t{*pos} + rec::kSize) {
+    // A block that overlaps the overlay information would be damaged by the table size
+    // written there afterwards, and the overlay information by the record.
+    Failed(rt_, "  ERROR: Not an EXE / no (valid) overlay-information found!");
+    return std::nullopt;
+  }
 
   std::array<uint8_t, rec::kMagicLength> magic{};
   file_.Seek(*pos);

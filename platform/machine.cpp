@@ -22,7 +22,8 @@ Machine::Machine(MachineOptions options)
       console(ConsoleOf(options, own_console_)),
       dos(settings, console),
       vga(ports, *clock, settings.HasVga()),
-      runtime(*this, std::move(options.args), options.host_program_path) {}
+      kernel(*this),
+      runtime(*this, std::move(options.args), options.host_program_path, options.program_paragraphs) {}
 
 Machine::~Machine() { console.Flush(); }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "platform/dos/dos_kernel.hpp"
 #include "platform/dos/dos_services.hpp"
 #include "platform/hardware/vga.hpp"
 #include "platform/interrupts.hpp"
@@ -33,6 +34,9 @@ struct MachineOptions {
   // A program that takes over the screen (the viewer) opens the window or the full-screen
   // terminal display; console programs stay on the terminal as they are.
   bool full_screen = false;
+  // Paragraphs of memory the program's block asks for, PSP included, as an executable's
+  // header asks DOS; 0 takes all free memory. What is not taken stays free for EXEC.
+  uint16_t program_paragraphs = 0;
 };
 
 class Machine {
@@ -57,6 +61,8 @@ class Machine {
   }
   // Software interrupt through the vector table; false when the vector names no handler.
   bool Interrupt(uint8_t n, Registers& r);
+  // A far call to a driver entry point (the XMS driver's); false when `entry` names none.
+  bool CallFar(FarPtr entry, Registers& r) { return callbacks.Invoke(entry, *this, r); }
   // Called by busy-wait loops each pass: delivers pending hardware interrupts.
   void Idle() {}
 
@@ -75,6 +81,7 @@ class Machine {
   OutputSink& console;
   dos::DosServices dos;
   Vga vga;
+  dos::DosKernel kernel;
   Runtime runtime;
 };
 
