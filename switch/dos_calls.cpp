@@ -12,7 +12,7 @@ void Int21(Machine& m, Registers& r) {
   }
 }
 
-bool CallXms(Machine& m, FarPtr entry, Registers& r) { return m.callbacks.Invoke(entry, m, r); }
+bool CallXms(Machine& m, FarPtr entry, Registers& r) { return m.CallFar(entry, r); }
 
 std::string ReadAsciiz(const Memory& mem, FarPtr p, size_t max) {
   std::string s;
