@@ -22,7 +22,10 @@ Machine::Machine(MachineOptions options)
       console(ConsoleOf(options, own_console_)),
       dos(settings, console),
       vga(ports, *clock, settings.HasVga()),
+      video_bios(*this, bios::GeometryForRows(settings.TextRows())),
       kernel(*this),
+      ems(*this),
+      xms(*this),
       runtime(*this, std::move(options.args), options.host_program_path, options.program_paragraphs) {}
 
 Machine::~Machine() { console.Flush(); }

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios/video_bios.hpp"
 #include "platform/clock.hpp"
 #include "platform/dos/dos_kernel.hpp"
 #include "platform/dos/dos_services.hpp"
+#include "platform/drivers/ems_driver.hpp"
+#include "platform/drivers/xms_driver.hpp"
 #include "platform/hardware/vga.hpp"
 #include "platform/interrupts.hpp"
 #include "platform/memory.hpp"
@@ -59,6 +62,11 @@ class Machine {
     Idle();
     ports.Out(port, value);
   }
+  // A word write: the low byte to `port`, the high byte to the next port (index/data pairs).
+  void OutWord(uint16_t port, uint16_t value) {
+    Out(port, static_cast<uint8_t>(value));
+    Out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  }
   // Software interrupt through the vector table; false when the vector names no handler.
   bool Interrupt(uint8_t n, Registers& r);
   // A far call to a driver entry point (the XMS driver's); false when `entry` names none.
@@ -81,7 +89,10 @@ class Machine {
   OutputSink& console;
   dos::DosServices dos;
   Vga vga;
+  bios::VideoBios video_bios;
   dos::DosKernel kernel;
+  EmsDriver ems;
+  XmsDriver xms;
   Runtime runtime;
 };
 

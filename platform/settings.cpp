@@ -58,6 +58,11 @@ uint32_t Settings::HeapSize() const { return static_cast<uint32_t>(GetNumber("HE
 
 bool Settings::HasVga() const { return Get("VGA").value_or("1") != "0"; }
 
+int Settings::TextRows() const {
+  const uint64_t rows = GetNumber("TEXT_ROWS", 25);
+  return rows == 28 || rows == 43 || rows == 50 ? static_cast<int>(rows) : 25;
+}
+
 std::map<int, DriveSetting> Settings::Drives() const {
   std::map<int, DriveSetting> drives;
   drives[2] = DriveSetting{"/", true};

@@ -8,6 +8,7 @@
 //                      medium is missing (a folder that does not exist acts the same);
 //                      C: is the host root unless set                      (default: C only)
 //   QUIRN_VGA          1 | 0, whether the VGA ports answer   (default 1)
+//   QUIRN_TEXT_ROWS    25 | 28 | 43 | 50, rows of the text screen at start (default 25)
 //   QUIRN_TTY          terminal of the direct-to-screen console (default /dev/tty)
 //
 // Devices added later read their own QUIRN_ names through Get().
@@ -39,6 +40,8 @@ class Settings {
   uint8_t DosMinor() const;
   uint32_t HeapSize() const;
   bool HasVga() const;
+  // Rows of the text screen the machine starts with: 25, 28, 43 or 50 (anything else: 25).
+  int TextRows() const;
   // Drives A..Z (index 0..25) that exist, with their host folder.
   std::map<int, DriveSetting> Drives() const;
 

@@ -19,6 +19,7 @@ Vga::Vga(PortBus& ports, Clock& clock, bool attached) : clock_(clock), attached_
   ports.OnWrite(0x3C6, [this](uint8_t v) { dac_.SetPixelMask(v); });
   ports.OnRead(0x3C6, [this] { return dac_.PixelMask(); });
   ports.OnWrite(0x3C7, [this](uint8_t v) { dac_.SetReadIndex(v); });
+  ports.OnRead(0x3C7, [this] { return dac_.State(); });
   ports.OnWrite(0x3C8, [this](uint8_t v) { dac_.SetWriteIndex(v); });
   ports.OnRead(0x3C8, [this] { return dac_.WriteIndex(); });
   ports.OnRead(0x3C9, [this] { return dac_.ReadData(); });
@@ -26,7 +27,13 @@ Vga::Vga(PortBus& ports, Clock& clock, bool attached) : clock_(clock), attached_
   ports.OnWrite(0x3D4, [this](uint8_t v) { crtc_.WriteIndex(v); });
   ports.OnRead(0x3D4, [this] { return crtc_.ReadIndex(); });
   ports.OnWrite(0x3D5, [this](uint8_t v) { crtc_.WriteData(v); });
-  ports.OnRead(0x3D5, [this] { return crtc_.ReadData(); });
+  // Beyond the CRTC's own registers, index 24h reads the attribute flip-flop (bit 7: data
+  // state) and 26h the attribute address, so that a state save can put them back.
+  ports.OnRead(0x3D5, [this]() -> uint8_t {
+    if (crtc_.ReadIndex() == 0x24) return attribute_.InDataState() ? 0x80 : 0x00;
+    if (crtc_.ReadIndex() == 0x26) return attribute_.ReadAddress();
+    return crtc_.ReadData();
+  });
   ports.OnRead(0x3DA, [this] {
     attribute_.ResetFlipFlop();
     return input_status_.Read(Timing()).value;

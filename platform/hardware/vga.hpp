@@ -7,8 +7,9 @@
 //   3C2h write  miscellaneous output      3CCh read  miscellaneous output
 //   3C4h/3C5h   sequencer index/data
 //   3C6h r/w    DAC pixel mask
-//   3C7h write  DAC read index    3C8h write  DAC write index    3C9h r/w   DAC data
-//   3D4h/3D5h   CRTC index/data
+//   3C7h write  DAC read index (read: 00h after a write index was set, 03h after a read index)
+//   3C8h write  DAC write index (read: the index)    3C9h r/w   DAC data
+//   3D4h/3D5h   CRTC index/data; index 24h reads the attribute flip-flop, 26h its address
 //   3DAh read   input status 1 (reading it resets the attribute flip-flop)
 #include <cstdint>
 
