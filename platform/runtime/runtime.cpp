@@ -168,6 +168,7 @@ void Runtime::RunError(uint16_t code, std::source_location loc) {
 }
 
 int RunProgram(Machine& m, const ProgramMain& main_routine) {
+  if (!m.Start()) return Machine::kStartFailureExitCode;
   int code = 0;
   try {
     try {
