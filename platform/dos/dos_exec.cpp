@@ -44,17 +44,20 @@ std::string McbName(const std::string& dos_path) {
 }  // namespace
 
 uint16_t DosKernel::Exec(const ExecRequest& req) {
+  std::string host;
+  if (const uint16_t err = m_.dos.HostPath(req.program, host)) return err;
+  return ExecHost(host, req);
+}
+
+uint16_t DosKernel::ExecHost(const std::string& host, const ExecRequest& req) {
   Memory& mem = m_.memory;
   DosServices& dos = m_.dos;
-
-  std::string host;
-  if (const uint16_t err = dos.HostPath(req.program, host)) return err;
   struct stat st {};
   if (::stat(host.c_str(), &st) != 0) return FromErrno(errno);
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
   if (::access(host.c_str(), X_OK) != 0) return kBadFormat;
   std::string full;
-  dos.FullPath(req.program, full);
+  if (req.program.empty() || dos.FullPath(req.program, full) != kOk) full = dos.DosNameOfHost(host);
 
   // The environment first, then the largest block for the program, as DOS places them.
   const uint16_t parent = current_psp_;
