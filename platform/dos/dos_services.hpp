@@ -95,6 +95,10 @@ class DosServices {
   uint16_t Duplicate(Handle h, Handle& out);           // 45h
   uint16_t ForceDuplicate(Handle h, Handle target);    // 46h
   bool IsOpen(Handle h) const;
+  // Host extension, for a program that writes programs: the open file gets the execute bits
+  // wherever it has read bits, as far as the host's umask allows (a new file thus ends up as
+  // 0777 & ~umask). 6 for a handle that is not a file.
+  uint16_t MakeExecutable(Handle h);
   // Handles are looked up in `jft` from now on (the running program's PSP); nullptr returns
   // to the services' own table. The table must name the same standard entries.
   void UseJobFileTable(JobFileTable* jft);
