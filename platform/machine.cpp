@@ -5,6 +5,9 @@
 
 #include <climits>
 
+#include "platform/bios/keyboard_bios.hpp"
+#include "platform/bios/timer_bios.hpp"
+
 namespace quirn {
 
 namespace {
@@ -22,9 +25,18 @@ Machine::Machine(MachineOptions options)
       console(ConsoleOf(options, own_console_)),
       dos(settings, console),
       vga(ports, *clock, settings.HasVga()),
+      pic(ports),
+      pit(ports, *clock),
+      speaker(ports, pit, *clock),
+      keyboard_controller(ports, pic, keyboard),
       video_bios(*this, bios::GeometryForRows(settings.TextRows())),
       kernel(*this),
-      runtime(*this, std::move(options.args), options.host_program_path, options.program_paragraphs) {}
+      ems(*this),
+      xms(*this),
+      runtime(*this, std::move(options.args), options.host_program_path, options.program_paragraphs) {
+  bios::InstallTimerBios(*this);
+  bios::InstallKeyboardBios(*this);
+}
 
 Machine::~Machine() { console.Flush(); }
 

@@ -14,6 +14,13 @@
 #include "platform/clock.hpp"
 #include "platform/dos/dos_kernel.hpp"
 #include "platform/dos/dos_services.hpp"
+#include "platform/drivers/ems_driver.hpp"
+#include "platform/drivers/xms_driver.hpp"
+#include "platform/hardware/keyboard.hpp"
+#include "platform/hardware/keyboard_controller.hpp"
+#include "platform/hardware/pc_speaker.hpp"
+#include "platform/hardware/pic.hpp"
+#include "platform/hardware/pit.hpp"
 #include "platform/hardware/vga.hpp"
 #include "platform/interrupts.hpp"
 #include "platform/memory.hpp"
@@ -51,13 +58,14 @@ class Machine {
   // arguments as given, the own path from /proc/self/exe.
   static MachineOptions HostOptions(int argc, char** argv);
 
-  // Port I/O; each access is an interrupt point.
+  // Port I/O. Each access is an interrupt point and, on the virtual clock, takes 1 us (about
+  // an ISA bus cycle), so loops that poll a port (3DAh, 40h, 64h) see time pass.
   uint8_t In(uint16_t port) {
-    Idle();
+    InterruptPoint(kPortAccessMicros);
     return ports.In(port);
   }
   void Out(uint16_t port, uint8_t value) {
-    Idle();
+    InterruptPoint(kPortAccessMicros);
     ports.Out(port, value);
   }
   // A word write: the low byte to `port`, the high byte to the next port (index/data pairs).
@@ -69,8 +77,41 @@ class Machine {
   bool Interrupt(uint8_t n, Registers& r);
   // A far call to a driver entry point (the XMS driver's); false when `entry` names none.
   bool CallFar(FarPtr entry, Registers& r) { return callbacks.Invoke(entry, *this, r); }
-  // Called by busy-wait loops each pass: delivers pending hardware interrupts.
-  void Idle() {}
+  // Calls the routine at `handler` as a replacement interrupt routine chains to the one it
+  // replaced (pushf; call far). A program's INT 9 routine, registered with
+  // callbacks.Register and installed with memory.SetVector(9, ...), reads port 60h and then
+  // either chains, CallHandler(old_vector, r), leaving the EOI to the BIOS routine, or sends
+  // it itself, Out(0x20, 0x20). False when `handler` names no routine.
+  bool CallHandler(FarPtr handler, Registers& r) { return callbacks.Invoke(handler, *this, r); }
+
+  // The processor's interrupt flag (cli / sti). Hardware interrupts (IRQ 0 timer, IRQ 1
+  // keyboard, mouse events to the driver's event routine) are delivered only while it is set,
+  // at interrupt points: port I/O, Idle, WaitForInterrupt, WaitMicros. A hardware interrupt
+  // routine runs with the flag cleared and gets it back on return, as with IRET; the PIC keeps
+  // an IRQ from being delivered again until its routine has sent EOI to port 20h. Everything
+  // runs on the program's one thread.
+  void Cli() { interrupts_enabled_ = false; }
+  void Sti() { interrupts_enabled_ = true; }
+  bool InterruptsEnabled() const { return interrupts_enabled_; }
+
+  // Busy-wait loops call Idle each pass. An interrupt point; on the virtual clock 50 us pass,
+  // less than the 64 us of a vertical retrace pulse, so a retrace wait that idles cannot miss
+  // one, and loops on ticks or keys end deterministically.
+  void Idle() { InterruptPoint(kIdleMicros); }
+  // What HLT does: waits until the next hardware event can come (at most 1 ms) and delivers
+  // it. On the virtual clock time jumps straight to that event.
+  void WaitForInterrupt();
+  // Lets `micros` pass, delivering interrupts as they come.
+  void WaitMicros(uint64_t micros);
+
+  // Brings the devices up to the program's start: input scripted for time 0 is delivered, so a
+  // key pressed then is in the BIOS buffer before the program reads it. False, with the
+  // message on standard error, when the machine cannot start (an unreadable input script).
+  bool Start();
+  static constexpr int kStartFailureExitCode = 125;
+
+  static constexpr uint32_t kPortAccessMicros = 1;
+  static constexpr uint32_t kIdleMicros = 50;
 
   Settings settings;
   // The terminal the direct-to-screen console opens (DirectConsole::Open).
@@ -81,14 +122,31 @@ class Machine {
   std::unique_ptr<Clock> clock;
 
  private:
+  void InterruptPoint(uint32_t virtual_micros);
+  void ServiceDevices(uint64_t now);
+  void DeliverInterrupts();
+  void RunHardwareInterrupt(int irq, uint8_t vector);
+  uint64_t NextDeviceEvent(uint64_t now) const;
+
   std::unique_ptr<OutputSink> own_console_;
+  bool interrupts_enabled_ = true;
+  uint8_t irq_running_ = 0;      // IRQs whose routine is running (never re-entered)
+  uint64_t timer_requests_ = 0;  // channel 0 periods taken as IRQ 0 so far
+  std::string start_error_;
 
  public:
   OutputSink& console;
   dos::DosServices dos;
   Vga vga;
+  Pic pic;
+  Pit pit;
+  PcSpeaker speaker;
+  Keyboard keyboard;
+  KeyboardController keyboard_controller;
   bios::VideoBios video_bios;
   dos::DosKernel kernel;
+  EmsDriver ems;
+  XmsDriver xms;
   Runtime runtime;
 };
 

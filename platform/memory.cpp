@@ -34,4 +34,12 @@ void Memory::Fill(FarPtr p, uint32_t count, uint8_t value) {
   for (uint32_t i = 0; i < count; ++i) Write8(p + static_cast<uint16_t>(i), value);
 }
 
+void Memory::ReadLinear(uint32_t linear, std::span<uint8_t> out) const {
+  for (size_t i = 0; i < out.size(); ++i) out[i] = bytes_[(linear + i) & (kSize - 1)];
+}
+
+void Memory::WriteLinear(uint32_t linear, std::span<const uint8_t> in) {
+  for (size_t i = 0; i < in.size(); ++i) bytes_[(linear + i) & (kSize - 1)] = in[i];
+}
+
 }  // namespace quirn

@@ -17,13 +17,6 @@ namespace quirn::dos {
 
 namespace {
 
-void WriteLinear(Memory& mem, uint32_t linear, std::span<const uint8_t> bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const uint32_t a = linear + static_cast<uint32_t>(i);
-    mem.Write8(FarPtr{static_cast<uint16_t>(a >> 4), static_cast<uint16_t>(a & 0xF)}, bytes[i]);
-  }
-}
-
 // Loads as much of the file as the block holds behind the PSP, as DOS loads an image.
 uint16_t LoadImage(Memory& mem, const std::string& host, uint16_t psp, uint16_t paragraphs) {
   const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
@@ -35,7 +28,7 @@ uint16_t LoadImage(Memory& mem, const std::string& host, uint16_t psp, uint16_t 
     const ssize_t n = ::read(fd, buf, std::min<uint32_t>(room, sizeof buf));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    WriteLinear(mem, linear, std::span<const uint8_t>(buf, static_cast<size_t>(n)));
+    mem.WriteLinear(linear, std::span<const uint8_t>(buf, static_cast<size_t>(n)));
     linear += static_cast<uint32_t>(n);
     room -= static_cast<uint32_t>(n);
   }
@@ -51,17 +44,20 @@ std::string McbName(const std::string& dos_path) {
 }  // namespace
 
 uint16_t DosKernel::Exec(const ExecRequest& req) {
+  std::string host;
+  if (const uint16_t err = m_.dos.HostPath(req.program, host)) return err;
+  return ExecHost(host, req);
+}
+
+uint16_t DosKernel::ExecHost(const std::string& host, const ExecRequest& req) {
   Memory& mem = m_.memory;
   DosServices& dos = m_.dos;
-
-  std::string host;
-  if (const uint16_t err = dos.HostPath(req.program, host)) return err;
   struct stat st {};
   if (::stat(host.c_str(), &st) != 0) return FromErrno(errno);
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
   if (::access(host.c_str(), X_OK) != 0) return kBadFormat;
   std::string full;
-  dos.FullPath(req.program, full);
+  if (req.program.empty() || dos.FullPath(req.program, full) != kOk) full = dos.DosNameOfHost(host);
 
   // The environment first, then the largest block for the program, as DOS places them.
   const uint16_t parent = current_psp_;
@@ -81,7 +77,7 @@ uint16_t DosKernel::Exec(const ExecRequest& req) {
   McbChain::WriteMcb(mem, static_cast<uint16_t>(env_seg - 1), static_cast<char>(mem.Read8(FarPtr{static_cast<uint16_t>(env_seg - 1), 0})), psp, env_paragraphs);
   McbChain::WriteMcb(mem, static_cast<uint16_t>(psp - 1), static_cast<char>(mem.Read8(FarPtr{static_cast<uint16_t>(psp - 1), 0})), psp, paragraphs);
   McbChain::WriteName(mem, static_cast<uint16_t>(psp - 1), McbName(full));
-  WriteLinear(mem, uint32_t{env_seg} << 4,
+  mem.WriteLinear(uint32_t{env_seg} << 4,
               std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(env_bytes.data()), env_bytes.size()));
 
   BuildPsp(psp, static_cast<uint16_t>(psp + paragraphs), env_seg, parent, req.tail);

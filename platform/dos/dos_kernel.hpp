@@ -77,6 +77,8 @@ class DosKernel {
   // 4B00h. The DOS error code (2, 3, 5, 8, 11, ...) or 0 once the child has ended; how it
   // ended is then kept for ReturnCode.
   uint16_t Exec(const ExecRequest& request);
+  // The same for a host program named by its host path (a shell, say, that no drive shows).
+  uint16_t ExecHost(const std::string& host_path, const ExecRequest& request);
   // 4Dh: termination type in the high byte, exit code in the low byte; read once.
   uint16_t ReturnCode();
   void SetReturnCode(Termination type, uint8_t code) { return_code_ = static_cast<uint16_t>((static_cast<uint8_t>(type) << 8) | code); }

@@ -74,6 +74,7 @@ class DosServices {
   // the null device, so the first file gets handle 5 as on DOS.
   //
   // Opening a directory, or a read-only file for writing, gives 5; access codes above 2 give 12.
+  // Bit 7 of the mode keeps the handle from child processes; sharing bits are ignored.
   uint16_t Open(const std::string& path, Access access, Handle& out);
   // Truncates an existing file (5 for a directory or a read-only file); attribute 01h makes the
   // file read-only while the new handle may still write.
@@ -95,10 +96,15 @@ class DosServices {
   uint16_t Duplicate(Handle h, Handle& out);           // 45h
   uint16_t ForceDuplicate(Handle h, Handle target);    // 46h
   bool IsOpen(Handle h) const;
+  // Host extension, for a program that writes programs: the open file gets the execute bits
+  // wherever it has read bits, as far as the host's umask allows (a new file thus ends up as
+  // 0777 & ~umask). 6 for a handle that is not a file.
+  uint16_t MakeExecutable(Handle h);
   // Handles are looked up in `jft` from now on (the running program's PSP); nullptr returns
   // to the services' own table. The table must name the same standard entries.
   void UseJobFileTable(JobFileTable* jft);
-  // What a child process inherits: for every open handle below `count`, the host descriptor
+  // What a child process inherits: for every open handle below `count` (but those opened with
+  // bit 7 of the access mode, "not inherited"), the host descriptor
   // it becomes in the child (handles naming one system file entry name one descriptor; the
   // console gives the host's own standard stream). Standard output is flushed first.
   struct Inherited {

@@ -31,20 +31,6 @@ std::span<uint8_t> Staging(std::vector<uint8_t>& buf, uint16_t count) {
 
 uint32_t LinearOf(FarPtr p) { return (uint32_t{p.seg} << 4) + p.off; }
 
-void CopyIn(Memory& mem, uint32_t linear, std::span<const uint8_t> bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const uint32_t a = (linear + static_cast<uint32_t>(i)) & 0xFFFFFu;
-    mem.Write8(FarPtr{static_cast<uint16_t>(a >> 4), static_cast<uint16_t>(a & 0xF)}, bytes[i]);
-  }
-}
-
-void CopyOut(const Memory& mem, uint32_t linear, std::span<uint8_t> bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const uint32_t a = (linear + static_cast<uint32_t>(i)) & 0xFFFFFu;
-    bytes[i] = mem.Read8(FarPtr{static_cast<uint16_t>(a >> 4), static_cast<uint16_t>(a & 0xF)});
-  }
-}
-
 // The find-first record of the disk transfer area: 21 reserved bytes, attribute at 15h,
 // time 16h, date 18h, size 1Ah, the name at 1Eh (13 bytes, zero-terminated).
 void WriteFound(Memory& mem, FarPtr dta, const FindData& f) {
@@ -137,14 +123,14 @@ void DosKernel::Int21(Registers& r) {
       uint32_t done = 0;
       err = dos.Read(r.bx, Staging(buf, r.cx), done);
       if (!err) {
-        CopyIn(mem, LinearOf(ds_dx), std::span<const uint8_t>(buf).first(done));
+        mem.WriteLinear(LinearOf(ds_dx), std::span<const uint8_t>(buf).first(done));
         r.ax = static_cast<uint16_t>(done);
       }
       break;
     }
     case 0x40: {
       std::vector<uint8_t> buf;
-      CopyOut(mem, LinearOf(ds_dx), Staging(buf, r.cx));
+      mem.ReadLinear(LinearOf(ds_dx), Staging(buf, r.cx));
       uint32_t done = 0;
       err = dos.Write(r.bx, buf, done);
       if (!err) r.ax = static_cast<uint16_t>(done);

@@ -162,12 +162,24 @@ void Runtime::RunError(uint16_t code, std::source_location loc) {
   if (trace && std::strcmp(trace, "1") == 0)
     std::fprintf(stderr, "run-time error %u raised at %s:%u (%s)\n", code, loc.file_name(),
                  static_cast<unsigned>(loc.line()), loc.function_name());
-  // The report itself may fail to reach a full device; the exit code still tells.
-  WriteOutput("Runtime error " + std::to_string(code) + " at " + ErrorLocation(loc) + ".\r\n");
+  // Written once the exit procedures have run, so that a program's own last words (and the
+  // screen it gives back) come before it.
+  if (error_code_ == 0) {
+    error_code_ = code;
+    error_report_ = "Runtime error " + std::to_string(code) + " at " + ErrorLocation(loc) + ".\r\n";
+  }
   Halt(code);
 }
 
+void Runtime::WritePendingErrorReport() {
+  // The report itself may fail to reach a full device; the exit code still tells.
+  if (!error_report_.empty()) WriteOutput(error_report_);
+  error_report_.clear();
+  error_code_ = 0;
+}
+
 int RunProgram(Machine& m, const ProgramMain& main_routine) {
+  if (!m.Start()) return Machine::kStartFailureExitCode;
   int code = 0;
   try {
     try {
@@ -179,6 +191,7 @@ int RunProgram(Machine& m, const ProgramMain& main_routine) {
     code = e.code;
   }
   m.runtime.RunExitProcs();
+  m.runtime.WritePendingErrorReport();
   m.console.Flush();
   return code & 0xFF;
 }

@@ -63,6 +63,10 @@ class Runtime {
   // Exit procedures run in reverse order of installation on every way out.
   void AddExitProc(std::function<void()> proc) { exit_procs_.push_back(std::move(proc)); }
   void RunExitProcs();
+  // The code of the run-time error stop under way, 0 on every other way out: exit procedures
+  // tell by it that they run after a failure. The stop's report is written after them.
+  uint16_t ErrorCode() const { return error_code_; }
+  void WritePendingErrorReport();
 
   // Writes text to the standard output handle, as Write and WriteLn do (line end CR LF). A
   // write that does not arrive whole (a redirection to a full disk) is run-time error 101.
@@ -88,6 +92,8 @@ class Runtime {
   Heap heap_;
   uint16_t in_out_res_ = 0;
   std::vector<std::function<void()>> exit_procs_;
+  uint16_t error_code_ = 0;
+  std::string error_report_;
 };
 
 // Runs a program's main routine: returns its exit code, or the code it ended with through

@@ -1,8 +1,8 @@
-#include "txtpack/same_file.hpp"
+#include "common/same_file.hpp"
 
 #include "platform/machine.hpp"
 
-namespace quirn::txtpack {
+namespace quirn {
 
 bool NamesOneFile(Machine& m, const ShortString& a, const ShortString& b) {
   if (a == b) return true;
@@ -10,4 +10,4 @@ bool NamesOneFile(Machine& m, const ShortString& a, const ShortString& b) {
   return m.dos.SameFile(a.Str(), b.Str(), same) == dos::kOk && same;
 }
 
-}  // namespace quirn::txtpack
+}  // namespace quirn
