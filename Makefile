@@ -30,10 +30,10 @@ bench: setup
 	@cmake --build --preset bench -j $(JOBS)
 	@scripts/bench.sh
 
-# The decoder's libFuzzer target under AddressSanitizer and UBSan, for FUZZ_SECONDS.
+# Every libFuzzer target under AddressSanitizer and UBSan, side by side, FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 60
 fuzz: setup
-	@scripts/fuzz-decoder.sh $(FUZZ_SECONDS)
+	@scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

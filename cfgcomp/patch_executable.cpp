@@ -6,6 +6,7 @@
 
 #include "cfgcomp/config_block_search.hpp"
 #include "cfgcomp/quirncfg.hpp"
+#include "common/overlay_block.hpp"
 #include "common/string_helpers.hpp"
 #include "platform/image_size.hpp"
 #include "platform/machine.hpp"
@@ -20,19 +21,6 @@ constexpr uint32_t kMaxSearchBuffer = 65520;
 constexpr uint8_t kReadOnly = 0;
 constexpr uint8_t kReadWrite = 2;
 
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Opens with the given access code, keeping the run-time's open mode as it was.
-void OpenWithMode(Runtime& rt, BinaryFile& file, uint8_t mode) {
-  const uint8_t saved = rt.file_mode;
-  rt.file_mode = mode;
-  file.Reset();
-  rt.file_mode = saved;
-}
-
 void Failed(Runtime& rt, std::string_view error) {
   rt.WriteLn("Failed!");
   rt.Write(error);
@@ -46,7 +34,7 @@ bool FileExists(Machine& m, const ShortString& name) {
   Runtime& rt = m.runtime;
   BinaryFile file(m);
   file.Assign(name.Str());
-  OpenWithMode(rt, file, kReadOnly);
+  file.Reset(kReadOnly);
   file.Close();
   return rt.IOResult() == 0;
 }
@@ -75,7 +63,7 @@ std::optional<OverlayInfo> ReadOverlayInfo(Machine& m, const ShortString& name) 
   Runtime& rt = m.runtime;
   BinaryFile file(m);
   file.Assign(name.Str());
-  OpenWithMode(rt, file, kReadOnly);
+  file.Reset(kReadOnly);
   uint32_t io_sum = rt.IOResult();
   auto read_at = [&](uint32_t offset, std::span<uint8_t> out) {
     file.Seek(offset);
@@ -86,15 +74,15 @@ std::optional<OverlayInfo> ReadOverlayInfo(Machine& m, const ShortString& name) 
   };
   std::optional<OverlayInfo> info;
   const std::optional<ImageInfo> image = io_sum == 0 ? ExecutableImage(read_at) : std::nullopt;
-  std::array<uint8_t, ovl::kSize> block{};
-  if (image && read_at(image->image_end, block)) {
-    const std::string_view magic(reinterpret_cast<const char*>(block.data()), 4);
-    if (magic == ovl::kWithTables || magic == ovl::kWithoutTables) {
-      info = OverlayInfo{image->image_end, magic == ovl::kWithTables, Get32(&block[ovl::kTableStart])};
+  std::array<uint8_t, kOverlayBlockSize> bytes{};
+  if (image && read_at(image->image_end, bytes)) {
+    const OverlayBlock block = ParseOverlayBlock(bytes);
+    if (block.HasTables() || block.IsViewerModule()) {
+      info = OverlayInfo{image->image_end, block.HasTables(), block.TableStart};
       const uint32_t file_size = file.FileSize();
       io_sum += rt.IOResult();
       // The table area is cut off and rewritten: it must lie behind the block and in the file.
-      const uint64_t block_end = uint64_t{info->ImageEnd} + ovl::kSize;
+      const uint64_t block_end = uint64_t{info->ImageEnd} + kOverlayBlockSize;
       if (info->HasTables && (info->TableStart < block_end || info->TableStart > file_size)) info.reset();
     }
   }
@@ -168,13 +156,19 @@ class Patcher {
 
 std::optional<int32_t> Patcher::Run() {
   file_.Assign(name_.Str());
-  OpenWithMode(rt_, file_, kReadWrite);
+  file_.Reset(kReadWrite);
   if (const int32_t sum = Io()) return sum;
 
   const std::optional<uint32_t> pos = FindConfigBlock(cfg_.m, file_, name_);
   if (!pos) return std::nullopt;
   if (info_.HasTables && info_.TableStart < uint64_t{*pos} + rec::kSize) {
     // Cutting the file at TableStart would take the configuration block with it.
+    Failed(rt_, "  ERROR: Not an EXE / no (valid) overlay-information found!");
+    return std::nullopt;
+  }
+  if (*pos < info_.ImageEnd + kOverlayBlockSize && info_.ImageEnd < uint64_t{*pos} + rec::kSize) {
+    // A block that overlaps the overlay information would be damaged by the table size
+    // written there afterwards, and the overlay information by the record.
     Failed(rt_, "  ERROR: Not an EXE / no (valid) overlay-information found!");
     return std::nullopt;
   }
@@ -197,7 +191,7 @@ std::optional<int32_t> Patcher::Run() {
     if (const int32_t sum = WriteTableArea(*pos, table_size)) return sum;
   }
 
-  file_.Seek(info_.ImageEnd + ovl::kTableSize);
+  file_.Seek(info_.ImageEnd + kTableSizeField);
   if (const int32_t sum = Io()) return sum;
   if (const int32_t sum = WriteWord(static_cast<uint16_t>(table_size))) return sum;
   file_.Close();

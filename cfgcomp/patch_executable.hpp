@@ -15,16 +15,6 @@ namespace quirn::cfgcomp {
 
 struct QuirnCfg;
 
-// The overlay-information block right after the load image: magic, two values the compiler
-// leaves alone, TableStart (32-bit) and TableSize (16-bit).
-namespace ovl {
-inline constexpr uint32_t kSize = 16;
-inline constexpr uint32_t kTableStart = 10;
-inline constexpr uint32_t kTableSize = 14;
-inline constexpr std::string_view kWithTables = "QOVR";
-inline constexpr std::string_view kWithoutTables = "QOVS";
-}  // namespace ovl
-
 struct OverlayInfo {
   uint32_t ImageEnd = 0;
   bool HasTables = false;  // "QOVR"

@@ -9,9 +9,6 @@ uint32_t Clock::BiosTicks() const {
   return static_cast<uint32_t>(static_cast<double>(NowMicros()) * kBiosTickHz / 1e6);
 }
 
-uint64_t Clock::PitClocks() const {
-  return static_cast<uint64_t>(static_cast<double>(NowMicros()) * kPitHz / 1e6);
-}
 
 namespace {
 

@@ -21,7 +21,10 @@ class Clock {
   // BIOS timer ticks since start (the 0040:006C counter), 18.2065 per second.
   uint32_t BiosTicks() const;
   // PIT channel 0 input clocks since start.
-  uint64_t PitClocks() const;
+  uint64_t PitClocks() const { return PitClocksAt(NowMicros()); }
+  static uint64_t PitClocksAt(uint64_t micros) {
+    return static_cast<uint64_t>(static_cast<double>(micros) * kPitHz / 1e6);
+  }
 };
 
 std::unique_ptr<Clock> MakeRealClock();

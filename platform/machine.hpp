@@ -6,13 +6,27 @@
 //     quirn::Machine m(quirn::Machine::HostOptions(argc, argv));
 //     return quirn::RunProgram(m, quirn::cfgcomp::QuirnCfgMain);
 //   }
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/bios/video_bios.hpp"
 #include "platform/clock.hpp"
+#include "platform/dos/dos_kernel.hpp"
 #include "platform/dos/dos_services.hpp"
+#include "platform/drivers/mouse_driver.hpp"
+#include "platform/drivers/ems_driver.hpp"
+#include "platform/drivers/xms_driver.hpp"
+#include "platform/hardware/keyboard.hpp"
+#include "platform/hardware/keyboard_controller.hpp"
+#include "platform/hardware/pc_speaker.hpp"
+#include "platform/hardware/pic.hpp"
+#include "platform/hardware/pit.hpp"
 #include "platform/hardware/vga.hpp"
+#include "platform/host/display.hpp"
+#include "platform/host/input_script.hpp"
 #include "platform/interrupts.hpp"
 #include "platform/memory.hpp"
 #include "platform/ports.hpp"
@@ -33,7 +47,14 @@ struct MachineOptions {
   // A program that takes over the screen (the viewer) opens the window or the full-screen
   // terminal display; console programs stay on the terminal as they are.
   bool full_screen = false;
+  // Paragraphs of memory the program's block asks for, PSP included, as an executable's
+  // header asks DOS; 0 takes all free memory. What is not taken stays free for EXEC.
+  uint16_t program_paragraphs = 0;
+  // Makes the display instead of QUIRN_DISPLAY's choice (tests watch what is presented).
+  std::function<std::unique_ptr<host::Display>()> display;
 };
+
+class InputRouter;
 
 class Machine {
  public:
@@ -46,19 +67,69 @@ class Machine {
   // arguments as given, the own path from /proc/self/exe.
   static MachineOptions HostOptions(int argc, char** argv);
 
-  // Port I/O; each access is an interrupt point.
+  // Port I/O. Each access is an interrupt point and, on the virtual clock, takes 1 us (about
+  // an ISA bus cycle), so loops that poll a port (3DAh, 40h, 64h) see time pass.
   uint8_t In(uint16_t port) {
-    Idle();
+    InterruptPoint(kPortAccessMicros);
     return ports.In(port);
   }
   void Out(uint16_t port, uint8_t value) {
-    Idle();
+    InterruptPoint(kPortAccessMicros);
     ports.Out(port, value);
+  }
+  // A word write: the low byte to `port`, the high byte to the next port (index/data pairs).
+  void OutWord(uint16_t port, uint16_t value) {
+    Out(port, static_cast<uint8_t>(value));
+    Out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
   }
   // Software interrupt through the vector table; false when the vector names no handler.
   bool Interrupt(uint8_t n, Registers& r);
-  // Called by busy-wait loops each pass: delivers pending hardware interrupts.
-  void Idle() {}
+  // A far call to a driver entry point (the XMS driver's); false when `entry` names none.
+  bool CallFar(FarPtr entry, Registers& r) { return callbacks.Invoke(entry, *this, r); }
+  // Calls the routine at `handler` as a replacement interrupt routine chains to the one it
+  // replaced (pushf; call far). A program's INT 9 routine, registered with
+  // callbacks.Register and installed with memory.SetVector(9, ...), reads port 60h and then
+  // either chains, CallHandler(old_vector, r), leaving the EOI to the BIOS routine, or sends
+  // it itself, Out(0x20, 0x20). False when `handler` names no routine.
+  bool CallHandler(FarPtr handler, Registers& r) { return callbacks.Invoke(handler, *this, r); }
+
+  // The processor's interrupt flag (cli / sti). Hardware interrupts (IRQ 0 timer, IRQ 1
+  // keyboard, mouse events to the driver's event routine) are delivered only while it is set,
+  // at interrupt points: port I/O, Idle, WaitForInterrupt, WaitMicros. A hardware interrupt
+  // routine runs with the flag cleared and gets it back on return, as with IRET; the PIC keeps
+  // an IRQ from being delivered again until its routine has sent EOI to port 20h. Everything
+  // runs on the program's one thread.
+  void Cli() { interrupts_enabled_ = false; }
+  void Sti() { interrupts_enabled_ = true; }
+  bool InterruptsEnabled() const { return interrupts_enabled_; }
+
+  // Busy-wait loops call Idle each pass. An interrupt point; on the virtual clock 50 us pass,
+  // less than the 64 us of a vertical retrace pulse, so a retrace wait that idles cannot miss
+  // one, and loops on ticks or keys end deterministically.
+  void Idle() { InterruptPoint(kIdleMicros, true); }
+  // What HLT does: waits until the next hardware event can come (at most 1 ms) and delivers
+  // it. On the virtual clock time jumps straight to that event.
+  void WaitForInterrupt();
+  // Lets `micros` pass, delivering interrupts as they come.
+  void WaitMicros(uint64_t micros);
+
+  // Brings the devices up to the program's start: input scripted for time 0 is delivered, so a
+  // key pressed then is in the BIOS buffer before the program reads it. False, with the
+  // message on standard error, when the machine cannot start (an unreadable input script).
+  bool Start();
+  static constexpr int kStartFailureExitCode = 125;
+
+  // Host input at a machine time, as the input script gives it (QUIRN_INPUT loads one at start).
+  void ScheduleInput(host::ScriptEvent event);
+  // The display the screen goes to, opened at Start or at the first interrupt point.
+  host::Display& display();
+  // Shows the screen as it is now, then gives the host back what the display took (terminal
+  // modes): before a child program runs and on the way out. The next interrupt point takes
+  // the display again.
+  void ReleaseDisplay();
+
+  static constexpr uint32_t kPortAccessMicros = 1;
+  static constexpr uint32_t kIdleMicros = 50;
 
   Settings settings;
   // The terminal the direct-to-screen console opens (DirectConsole::Open).
@@ -69,12 +140,47 @@ class Machine {
   std::unique_ptr<Clock> clock;
 
  private:
+  void InterruptPoint(uint32_t virtual_micros, bool waiting = false);
+  void ServiceDevices(uint64_t now, bool waiting = false);
+  void RunInput(uint64_t now);
+  void ApplyInput(const host::ScriptEvent& e);
+  void OpenDisplay();
+  void ServiceDisplay(uint64_t now, bool waiting);
+  void PresentFrame();
+  uint64_t NextRetraceStart(uint64_t now) const;
+  void DeliverInterrupts();
+  void RunHardwareInterrupt(int irq, uint8_t vector);
+  uint64_t NextDeviceEvent(uint64_t now) const;
+
   std::unique_ptr<OutputSink> own_console_;
+  bool interrupts_enabled_ = true;
+  uint16_t irq_running_ = 0;     // IRQs whose routine is running (never re-entered); bit 8 mouse
+  uint64_t timer_requests_ = 0;  // channel 0 periods taken as IRQ 0 so far
+  std::string start_error_;
+  std::multimap<uint64_t, host::ScriptEvent> input_;
+  std::function<std::unique_ptr<host::Display>()> display_factory_;
+  bool full_screen_ = false;
+  std::unique_ptr<host::Display> display_;
+  std::unique_ptr<InputRouter> host_input_;
+  bool display_shows_ = false;  // not headless: frames are worth scanning out
+  host::Frame frame_;
+  uint64_t next_poll_ = 0;
+  uint64_t next_retrace_ = 0;
 
  public:
   OutputSink& console;
   dos::DosServices dos;
   Vga vga;
+  Pic pic;
+  Pit pit;
+  PcSpeaker speaker;
+  Keyboard keyboard;
+  KeyboardController keyboard_controller;
+  MouseDriver mouse;
+  bios::VideoBios video_bios;
+  dos::DosKernel kernel;
+  EmsDriver ems;
+  XmsDriver xms;
   Runtime runtime;
 };
 

@@ -44,6 +44,9 @@ class Memory {
   void ReadBlock(FarPtr p, std::span<uint8_t> out) const;
   void WriteBlock(FarPtr p, std::span<const uint8_t> in);
   void Fill(FarPtr p, uint32_t count, uint8_t value);
+  // Copies by 20-bit linear address, across segment boundaries, wrapping at 1 MiB.
+  void ReadLinear(uint32_t linear, std::span<uint8_t> out) const;
+  void WriteLinear(uint32_t linear, std::span<const uint8_t> in);
 
   // Interrupt vector table at 0000:0000, four bytes per vector (offset, segment).
   FarPtr Vector(uint8_t n) const { return FarPtr::FromPacked(Read32(FarPtr{0, static_cast<uint16_t>(n * 4u)})); }

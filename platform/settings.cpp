@@ -56,7 +56,18 @@ uint8_t Settings::DosMinor() const {
 
 uint32_t Settings::HeapSize() const { return static_cast<uint32_t>(GetNumber("HEAP_SIZE", 589824)); }
 
+int Settings::MouseButtons() const {
+  const std::string v = Get("MOUSE").value_or("2");
+  if (v == "0") return 0;
+  return v == "3" ? 3 : 2;
+}
+
 bool Settings::HasVga() const { return Get("VGA").value_or("1") != "0"; }
+
+int Settings::TextRows() const {
+  const uint64_t rows = GetNumber("TEXT_ROWS", 25);
+  return rows == 28 || rows == 43 || rows == 50 ? static_cast<int>(rows) : 25;
+}
 
 std::map<int, DriveSetting> Settings::Drives() const {
   std::map<int, DriveSetting> drives;

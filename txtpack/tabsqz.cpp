@@ -2,13 +2,13 @@
 
 #include <string_view>
 
+#include "common/same_file.hpp"
 #include "common/string_helpers.hpp"
 #include "platform/machine.hpp"
 #include "txtpack/buffered_reader.hpp"
 #include "txtpack/line_writer.hpp"
 #include "txtpack/pack_line.hpp"
 #include "txtpack/read_line.hpp"
-#include "txtpack/same_file.hpp"
 #include "txtpack/statistics.hpp"
 #include "txtpack/tabsqz_options.hpp"
 #include "txtpack/tabsqz_state.hpp"

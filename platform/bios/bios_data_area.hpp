@@ -30,8 +30,14 @@ constexpr uint16_t kCursorPositions = 0x50;  // 8 words: column low, row high, o
 constexpr uint16_t kCursorShape = 0x60;      // word: end line low, start line high
 constexpr uint16_t kActivePage = 0x62;       // byte
 constexpr uint16_t kCrtcPort = 0x63;         // word: 3D4h colour, 3B4h mono
+constexpr uint16_t kModeSelect = 0x65;       // byte: the CGA mode select value (bit 5: blink)
+constexpr uint16_t kPaletteSelect = 0x66;    // byte: the CGA palette value
 constexpr uint16_t kRowsMinusOne = 0x84;     // byte
 constexpr uint16_t kCharacterHeight = 0x85;  // word: scan lines per character
+constexpr uint16_t kVideoOptions = 0x87;     // byte: bit 0 set: no cursor emulation; bits 5-6 memory
+constexpr uint16_t kVideoSwitches = 0x88;    // byte: feature and switch settings
+constexpr uint16_t kVgaFlags = 0x89;         // byte: bit 0 VGA active, bit 4 400 lines, bit 7 200 lines
+constexpr uint16_t kDisplayCombination = 0x8A;  // byte: index of the display combination
 
 // Timer
 constexpr uint16_t kTimerTicks = 0x6C;       // dword: ticks since midnight, 18.2065 per second

@@ -12,7 +12,10 @@ enum Error : uint16_t {
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
   kInvalidHandle = 6,
+  kArenaTrashed = 7,  // memory control blocks destroyed
   kInsufficientMemory = 8,
+  kInvalidBlock = 9,  // not the segment of a memory block
+  kBadFormat = 11,    // not a program that can be run
   kInvalidAccessCode = 12,
   kInvalidData = 13,
   kInvalidDrive = 15,
@@ -28,6 +31,7 @@ enum Error : uint16_t {
   kSharingViolation = 32,
   kDiskFull = 39,  // reported by DOS as a short write; kept for the host's ENOSPC
   kFileExists = 80,
+  kFailOnInt24 = 83,  // the critical-error routine answered "fail"
 };
 
 // Maps a host errno to the DOS code a program would see:

@@ -7,46 +7,100 @@
 
 namespace quirn::dos {
 
+HandleTable::OwnTable::OwnTable() {
+  bytes_.fill(kFree);
+  for (uint8_t h = 0; h < 5; ++h) bytes_[h] = h;
+}
+
 HandleTable::HandleTable() {
-  for (Handle h = 0; h < 3; ++h) entries_[h].kind = HandleEntry::Kind::kConsole;
-  for (Handle h = 3; h < 5; ++h) {
-    const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (fd >= 0) entries_[h] = HandleEntry{HandleEntry::Kind::kHost, fd, Access::kReadWrite};
+  for (int h = 0; h < 3; ++h) {
+    HandleEntry e;
+    e.kind = HandleEntry::Kind::kConsole;
+    e.std_fd = h;
+    e.refs = 1;
+    files_.push_back(e);
+  }
+  for (int h = 3; h < 5; ++h) {
+    HandleEntry e;
+    e.fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (e.fd >= 0) {
+      e.kind = HandleEntry::Kind::kHost;
+      e.refs = 1;
+    }
+    files_.push_back(e);
   }
 }
 
 HandleTable::~HandleTable() {
-  for (HandleEntry& e : entries_)
+  for (HandleEntry& e : files_)
     if (e.kind == HandleEntry::Kind::kHost) ::close(e.fd);
 }
 
+int HandleTable::EntryOf(Handle h) const {
+  if (h >= jft_->Size()) return -1;
+  const uint8_t index = jft_->Get(h);
+  if (index >= files_.size() || files_[index].kind == HandleEntry::Kind::kFree) return -1;
+  return index;
+}
+
+const HandleEntry* HandleTable::Entry(uint8_t index) const {
+  if (index >= files_.size() || files_[index].kind == HandleEntry::Kind::kFree) return nullptr;
+  return &files_[index];
+}
+
 HandleEntry* HandleTable::Find(Handle h) {
-  if (h >= entries_.size() || entries_[h].kind == HandleEntry::Kind::kFree) return nullptr;
-  return &entries_[h];
+  const int index = EntryOf(h);
+  return index < 0 ? nullptr : &files_[static_cast<size_t>(index)];
 }
 
 const HandleEntry* HandleTable::Find(Handle h) const {
-  if (h >= entries_.size() || entries_[h].kind == HandleEntry::Kind::kFree) return nullptr;
-  return &entries_[h];
+  const int index = EntryOf(h);
+  return index < 0 ? nullptr : &files_[static_cast<size_t>(index)];
 }
 
 int HandleTable::FreeSlot() const {
-  for (size_t h = 0; h < entries_.size(); ++h)
-    if (entries_[h].kind == HandleEntry::Kind::kFree) return static_cast<int>(h);
+  const uint16_t n = std::min<uint16_t>(jft_->Size(), 0xFF);
+  for (Handle h = 0; h < n; ++h)
+    if (jft_->Get(h) == JobFileTable::kFree) return h;
   return -1;
 }
 
-void HandleTable::Set(Handle h, HandleEntry entry) { entries_[h] = entry; }
+uint16_t HandleTable::Set(Handle h, HandleEntry entry) {
+  entry.refs = 1;
+  size_t index = 0;
+  while (index < files_.size() && files_[index].kind != HandleEntry::Kind::kFree) ++index;
+  if (index >= kMaxFiles) {
+    if (entry.kind == HandleEntry::Kind::kHost) ::close(entry.fd);
+    return kTooManyOpenFiles;
+  }
+  if (index == files_.size())
+    files_.push_back(std::move(entry));
+  else
+    files_[index] = std::move(entry);
+  jft_->Set(h, static_cast<uint8_t>(index));
+  return kOk;
+}
 
-uint16_t HandleTable::Copy(const HandleEntry& from, HandleEntry& out) const {
-  out = from;
-  if (from.kind != HandleEntry::Kind::kHost) return kOk;
-  out.fd = ::fcntl(from.fd, F_DUPFD_CLOEXEC, 0);
-  return out.fd < 0 ? FromErrno(errno) : uint16_t{kOk};
+void HandleTable::Share(Handle from, Handle to) {
+  const int index = EntryOf(from);
+  if (index < 0) return;
+  ++files_[static_cast<size_t>(index)].refs;
+  jft_->Set(to, static_cast<uint8_t>(index));
+}
+
+void HandleTable::AddRef(uint8_t index) {
+  if (index < files_.size() && files_[index].kind != HandleEntry::Kind::kFree) ++files_[index].refs;
 }
 
 uint16_t HandleTable::Release(Handle h) {
-  HandleEntry& e = entries_[h];
+  const int index = EntryOf(h);
+  jft_->Set(h, JobFileTable::kFree);
+  if (index < 0) return kInvalidHandle;
+  HandleEntry& e = files_[static_cast<size_t>(index)];
+  if (e.refs > 1) {
+    --e.refs;
+    return kOk;
+  }
   const bool host = e.kind == HandleEntry::Kind::kHost;
   const int fd = e.fd;
   e = HandleEntry{};

@@ -32,6 +32,19 @@ uint16_t DosServices::GetAttributes(const std::string& path, uint8_t& attr) {
   return kOk;
 }
 
+uint16_t DosServices::SetAttributes(const std::string& path, uint8_t attr) {
+  Location loc;
+  if (const uint16_t err = impl_->drives.Locate(path, loc)) return err;
+  if (!loc.IsRoot() && !loc.entry) return kFileNotFound;
+  if (attr & (kAttrDirectory | kAttrVolume)) return kAccessDenied;
+  struct stat st {};
+  if (::stat(loc.host.c_str(), &st) != 0) return errno == ENOENT ? uint16_t{kFileNotFound} : FromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  const mode_t mode = (attr & kAttrReadOnly) ? (st.st_mode & ~0222) : (st.st_mode | S_IWUSR);
+  if ((mode & 07777) != (st.st_mode & 07777) && ::chmod(loc.host.c_str(), mode & 07777) != 0) return FromErrno(errno);
+  return kOk;
+}
+
 uint16_t DosServices::FullPath(const std::string& path, std::string& out) const {
   int drive = 0;
   std::vector<std::string> parts;

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/dos/dos_attributes.hpp"
+#include "platform/dos/dos_faults.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/dos_services_impl.hpp"
 #include "platform/dos/dos_wildcard.hpp"
@@ -49,13 +50,15 @@ DosServices::DosServices(const Settings& settings, OutputSink& console)
 
 DosServices::~DosServices() = default;
 
-// Opens `host` (or a device) into a free handle; `flags` adds to the access mode.
-static uint16_t OpenInto(HandleTable& handles, const std::string& name, const std::string& host, Access access,
-                         int flags, mode_t mode, Handle& out) {
+// Opens `loc` (or a device) into a free handle; `flags` adds to the access mode.
+static uint16_t OpenInto(HandleTable& handles, const Location& loc, Access access, int flags, mode_t mode,
+                         Handle& out) {
   const int slot = handles.FreeSlot();
   if (slot < 0) return kTooManyOpenFiles;
   HandleEntry e;
   e.access = access;
+  const std::string& name = loc.name;
+  const std::string& host = loc.host;
   switch (DeviceNamed(name)) {
     case Device::kConsole:
       e.kind = HandleEntry::Kind::kConsole;
@@ -67,10 +70,12 @@ static uint16_t OpenInto(HandleTable& handles, const std::string& name, const st
     case Device::kNone:
       e.kind = HandleEntry::Kind::kHost;
       e.fd = ::open(host.c_str(), OpenFlags(access) | flags | O_CLOEXEC, mode);
+      e.drive = loc.drive;
+      e.name = DosForm(loc.drive, loc.parts);
       break;
   }
   if (e.kind == HandleEntry::Kind::kHost && e.fd < 0) return FromErrno(errno);
-  handles.Set(static_cast<Handle>(slot), e);
+  if (const uint16_t err = handles.Set(static_cast<Handle>(slot), std::move(e))) return err;
   out = static_cast<Handle>(slot);
   return kOk;
 }
@@ -89,37 +94,40 @@ uint16_t DosServices::Open(const std::string& path, Access mode, Handle& out) {
     if (S_ISDIR(st.st_mode)) return kAccessDenied;
     if (access != Access::kRead && IsReadOnly(loc.host, st)) return kAccessDenied;
   }
-  return OpenInto(impl_->handles, loc.name, loc.host, access, 0, 0, out);
+  if (const uint16_t err = OpenInto(impl_->handles, loc, access, 0, 0, out)) return err;
+  // Bit 7 of the mode keeps the file from the programs this one starts.
+  impl_->handles.Find(out)->inherit = (static_cast<uint8_t>(mode) & 0x80) == 0;
+  return kOk;
 }
 
 // Create (truncating) and create-new share everything but the treatment of an existing file.
+// `mode` gives the host permissions of a new file.
 static uint16_t CreateFile(const DriveTable& drives, HandleTable& handles, const std::string& path, uint8_t attr,
-                           bool must_be_new, Handle& out) {
+                           bool must_be_new, mode_t new_mode, Handle& out) {
   if (handles.FreeSlot() < 0) return kTooManyOpenFiles;
   Location loc;
   if (const uint16_t err = drives.Locate(path, loc)) return err;
   if (loc.IsRoot()) return kAccessDenied;
-  const mode_t mode = (attr & kAttrReadOnly) ? 0444 : 0666;
-  if (DeviceNamed(loc.name) != Device::kNone)
-    return OpenInto(handles, loc.name, loc.host, Access::kReadWrite, 0, 0, out);
+  const mode_t mode = (attr & kAttrReadOnly) ? (new_mode & 0444) : new_mode;
+  if (DeviceNamed(loc.name) != Device::kNone) return OpenInto(handles, loc, Access::kReadWrite, 0, 0, out);
   if (HasWildcards(loc.name)) return kPathNotFound;
-  if (!loc.entry) return OpenInto(handles, loc.name, loc.host, Access::kReadWrite, O_CREAT | O_EXCL, mode, out);
+  if (!loc.entry) return OpenInto(handles, loc, Access::kReadWrite, O_CREAT | O_EXCL, mode, out);
   if (must_be_new) return kFileExists;
   struct stat st {};
   if (::stat(loc.host.c_str(), &st) != 0) return FromErrno(errno);
   if (S_ISDIR(st.st_mode) || IsReadOnly(loc.host, st)) return kAccessDenied;
-  if (const uint16_t err = OpenInto(handles, loc.name, loc.host, Access::kReadWrite, O_TRUNC, 0, out))
+  if (const uint16_t err = OpenInto(handles, loc, Access::kReadWrite, O_TRUNC, 0, out))
     return err;
   if (attr & kAttrReadOnly) ::fchmod(handles.Find(out)->fd, st.st_mode & ~0222);
   return kOk;
 }
 
 uint16_t DosServices::Create(const std::string& path, uint8_t attr, Handle& out) {
-  return CreateFile(impl_->drives, impl_->handles, path, attr, false, out);
+  return CreateFile(impl_->drives, impl_->handles, path, attr, false, 0666, out);
 }
 
 uint16_t DosServices::CreateNew(const std::string& path, uint8_t attr, Handle& out) {
-  return CreateFile(impl_->drives, impl_->handles, path, attr, true, out);
+  return CreateFile(impl_->drives, impl_->handles, path, attr, true, 0666, out);
 }
 
 uint16_t DosServices::CreateUnique(const std::string& dir, uint8_t attr, std::string& full_name, Handle& out) {
@@ -130,7 +138,8 @@ uint16_t DosServices::CreateUnique(const std::string& dir, uint8_t attr, std::st
     impl_->unique_state = impl_->unique_state * 1664525u + 1013904223u;
     std::string name(8, '0');
     for (int i = 0; i < 8; ++i) name[static_cast<size_t>(i)] = kHex[(impl_->unique_state >> (28 - 4 * i)) & 0xF];
-    const uint16_t err = CreateFile(impl_->drives, impl_->handles, prefix + name, attr, true, out);
+    // Temporary files are the creator's alone: nobody else may read a swapped-out program.
+    const uint16_t err = CreateFile(impl_->drives, impl_->handles, prefix + name, attr, true, 0600, out);
     if (err == kFileExists) continue;
     if (err == kOk) full_name = prefix + name;
     return err;
@@ -143,6 +152,7 @@ uint16_t DosServices::Read(Handle h, std::span<uint8_t> buf, uint32_t& done) {
   const HandleEntry* e = impl_->handles.Find(h);
   if (!e) return kInvalidHandle;
   if (e->access == Access::kWrite) return kAccessDenied;
+  if (FaultSettings::Names(impl_->faults.fail_read, e->name)) return kReadFault;
   if (e->kind == HandleEntry::Kind::kConsole) {
     // One read, as the console delivers a line at a time; show what was written first.
     impl_->console.Flush();
@@ -173,18 +183,30 @@ uint16_t DosServices::Write(Handle h, std::span<const uint8_t> buf, uint32_t& do
   const HandleEntry* e = impl_->handles.Find(h);
   if (!e) return kInvalidHandle;
   if (e->access == Access::kRead) return kAccessDenied;
+  if (FaultSettings::Names(impl_->faults.fail_write, e->name)) return kWriteFault;
   if (e->kind == HandleEntry::Kind::kConsole) {
     // A full or vanished device shows as a short write, as DOS reports a full disk.
     done = static_cast<uint32_t>(impl_->console.Write(buf));
     return kOk;
   }
+  struct stat st {};
+  if (::fstat(e->fd, &st) != 0) return FromErrno(errno);
+  const off_t pos = S_ISREG(st.st_mode) ? ::lseek(e->fd, 0, SEEK_CUR) : 0;
+  if (pos < 0) return FromErrno(errno);
   if (buf.empty()) {
-    struct stat st {};
-    if (::fstat(e->fd, &st) != 0) return FromErrno(errno);
     if (!S_ISREG(st.st_mode)) return kOk;  // devices and pipes have nothing to cut
-    const off_t pos = ::lseek(e->fd, 0, SEEK_CUR);
-    if (pos < 0 || ::ftruncate(e->fd, pos) != 0) return FromErrno(errno);
+    if (pos > st.st_size && !impl_->TakeRoom(static_cast<uint64_t>(pos - st.st_size))) return kOk;
+    if (::ftruncate(e->fd, pos) != 0) return FromErrno(errno);
     return kOk;
+  }
+  if (S_ISREG(st.st_mode) && impl_->faults.disk_room) {
+    // Only growth takes room; what fits is written, the rest is left as on a full disk.
+    const uint64_t end = static_cast<uint64_t>(pos) + buf.size();
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    const uint64_t limit = size + *impl_->faults.disk_room;
+    if (end > limit) buf = buf.first(limit > static_cast<uint64_t>(pos) ? limit - static_cast<uint64_t>(pos) : 0);
+    if (buf.empty()) return kOk;
+    if (std::min(end, limit) > size) impl_->TakeRoom(std::min(end, limit) - size);
   }
   size_t put = 0;
   while (put < buf.size()) {
@@ -232,25 +254,20 @@ uint16_t DosServices::Close(Handle h) {
 }
 
 uint16_t DosServices::Duplicate(Handle h, Handle& out) {
-  const HandleEntry* e = impl_->handles.Find(h);
-  if (!e) return kInvalidHandle;
+  if (!impl_->handles.Find(h)) return kInvalidHandle;
   const int slot = impl_->handles.FreeSlot();
   if (slot < 0) return kTooManyOpenFiles;
-  HandleEntry copy;
-  if (const uint16_t err = impl_->handles.Copy(*e, copy)) return err;
-  impl_->handles.Set(static_cast<Handle>(slot), copy);
+  impl_->handles.Share(h, static_cast<Handle>(slot));
   out = static_cast<Handle>(slot);
   return kOk;
 }
 
 uint16_t DosServices::ForceDuplicate(Handle h, Handle target) {
-  const HandleEntry* e = impl_->handles.Find(h);
-  if (!e || target >= kMaxHandles) return kInvalidHandle;
-  if (h == target) return kOk;
-  HandleEntry copy;
-  if (const uint16_t err = impl_->handles.Copy(*e, copy)) return err;
+  if (!impl_->handles.Find(h) || target >= impl_->handles.jft().Size()) return kInvalidHandle;
+  if (impl_->handles.EntryOf(h) == impl_->handles.EntryOf(target)) return kOk;
   if (impl_->handles.Find(target)) impl_->handles.Release(target);
-  impl_->handles.Set(target, copy);
+  impl_->handles.jft().Set(target, JobFileTable::kFree);
+  impl_->handles.Share(h, target);
   return kOk;
 }
 

@@ -27,6 +27,7 @@ class OutputSink;
 namespace quirn::dos {
 
 using Handle = uint16_t;
+class JobFileTable;
 
 // Access code of the open call (AL bits 0-2); sharing bits are accepted and ignored.
 enum class Access : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
@@ -73,6 +74,7 @@ class DosServices {
   // the null device, so the first file gets handle 5 as on DOS.
   //
   // Opening a directory, or a read-only file for writing, gives 5; access codes above 2 give 12.
+  // Bit 7 of the mode keeps the handle from child processes; sharing bits are ignored.
   uint16_t Open(const std::string& path, Access access, Handle& out);
   // Truncates an existing file (5 for a directory or a read-only file); attribute 01h makes the
   // file read-only while the new handle may still write.
@@ -80,7 +82,8 @@ class DosServices {
   uint16_t CreateNew(const std::string& path, uint8_t attr, Handle& out);  // fails with 80 if it exists
   // Creates a file with a new unique name of 8 hex digits in `dir` (which ends with "\" or is
   // empty for the current directory; a missing "\" is supplied); `full_name` receives dir
-  // followed by the generated name.
+  // followed by the generated name. The file is created exclusively, readable and writable
+  // by its owner only.
   uint16_t CreateUnique(const std::string& dir, uint8_t attr, std::string& full_name, Handle& out);
   uint16_t Read(Handle h, std::span<uint8_t> buf, uint32_t& done);
   // A write of zero bytes truncates or extends the file at the current position, as DOS does.
@@ -93,6 +96,29 @@ class DosServices {
   uint16_t Duplicate(Handle h, Handle& out);           // 45h
   uint16_t ForceDuplicate(Handle h, Handle target);    // 46h
   bool IsOpen(Handle h) const;
+  // Host extension, for a program that writes programs: the open file gets the execute bits
+  // wherever it has read bits, as far as the host's umask allows (a new file thus ends up as
+  // 0777 & ~umask). 6 for a handle that is not a file.
+  uint16_t MakeExecutable(Handle h);
+  // Handles are looked up in `jft` from now on (the running program's PSP); nullptr returns
+  // to the services' own table. The table must name the same standard entries.
+  void UseJobFileTable(JobFileTable* jft);
+  // What a child process inherits: for every open handle below `count` (but those opened with
+  // bit 7 of the access mode, "not inherited"), the host descriptor
+  // it becomes in the child (handles naming one system file entry name one descriptor; the
+  // console gives the host's own standard stream). Standard output is flushed first.
+  struct Inherited {
+    Handle handle;
+    int fd;
+  };
+  std::vector<Inherited> InheritedHandles(Handle count);
+  // IOCTL 4400h: bit 7 device (0 console input, 1 console output, 2 NUL, 4 special); for a
+  // file its drive (0 = A:) in bits 0-5.
+  uint16_t DeviceInformation(Handle h, uint16_t& info) const;
+  // IOCTL 4409h/440Ah: a drive (0 = A:) or a handle's file on a remote drive: named in
+  // QUIRN_REMOTE, or held by a network file system on the host.
+  uint16_t DriveIsRemote(uint8_t drive, bool& remote) const;
+  uint16_t HandleIsRemote(Handle h, bool& remote) const;
   // The host file descriptor behind a handle, for EXEC's inheritance; -1 for the console (the
   // host's own standard streams, after the output sink is flushed).
   int HostFd(Handle h) const;
@@ -103,6 +129,9 @@ class DosServices {
   // 10h for a directory (the root too), 20h for a file, plus 01h when read-only (owner write bit
   // clear or writing refused) and 02h when the host name starts with ".".
   uint16_t GetAttributes(const std::string& path, uint8_t& attr);
+  // Only read-only (01h) has a host counterpart (the write bits); the others are accepted as
+  // they are kept on the host (directory bit and volume label refused with 5).
+  uint16_t SetAttributes(const std::string& path, uint8_t attr);
   // `pattern` is a path whose last part may hold "*" and "?" (see dos_wildcard.hpp); a last
   // part without them finds just the entry it names. Regular files always match; directories
   // only with 10h in the mask ("." and ".." too, outside a root); names starting with "." only

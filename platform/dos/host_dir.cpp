@@ -38,6 +38,12 @@ std::optional<std::string> FindHostEntry(const std::string& dir, const std::stri
   if (!names) return std::nullopt;
   for (const std::string& entry : *names)
     if (EqualNoCase(entry, name)) return entry;
+  // "NAME." has an empty extension, as the extensionless host file "NAME" has.
+  if (name.size() > 1 && name.back() == '.' && name.find('.') == name.size() - 1) {
+    const std::string bare = name.substr(0, name.size() - 1);
+    for (const std::string& entry : *names)
+      if (entry.find('.') == std::string::npos && EqualNoCase(entry, bare)) return entry;
+  }
   return std::nullopt;
 }
 

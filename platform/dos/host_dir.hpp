@@ -15,7 +15,8 @@ std::string JoinHost(const std::string& dir, const std::string& name);
 std::optional<std::vector<std::string>> ListHostDir(const std::string& dir);
 
 // The entry of `dir` that DOS name `name` refers to: the exact name when it exists, else the
-// first entry in byte order that equals it ignoring ASCII case, else nullopt.
+// first entry in byte order that equals it ignoring ASCII case, else (for "NAME.", whose
+// extension is empty) the first extensionless entry equal to "NAME", else nullopt.
 std::optional<std::string> FindHostEntry(const std::string& dir, const std::string& name);
 
 }  // namespace quirn::dos

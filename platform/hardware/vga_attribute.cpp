@@ -21,4 +21,14 @@ uint8_t VgaAttributeController::ReadData() const {
   return address_.index() < kRegisters ? regs_[address_.index()] : uint8_t{0};
 }
 
+uint8_t VgaAttributeController::DacIndex(int colour) const {
+  const int masked = colour & regs_[kColourPlaneEnable] & 0x0F;
+  const uint8_t palette = PaletteRegister(masked);
+  const uint8_t select = regs_[kColourSelect];
+  const int high = (select & 0x0C) << 4;  // DAC index bits 7-6
+  if (mode_control().palette_bits_5_4_from_colour_select())
+    return static_cast<uint8_t>(high | ((select & 0x03) << 4) | (palette & 0x0F));
+  return static_cast<uint8_t>(high | palette);
+}
+
 }  // namespace quirn

@@ -20,11 +20,13 @@ VgaDac::VgaDac() {
 void VgaDac::SetReadIndex(uint8_t i) {
   read_index_ = i;
   read_part_ = 0;
+  reading_ = true;
 }
 
 void VgaDac::SetWriteIndex(uint8_t i) {
   write_index_ = i;
   write_part_ = 0;
+  reading_ = false;
 }
 
 uint8_t VgaDac::ReadData() {

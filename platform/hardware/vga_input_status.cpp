@@ -1,19 +1,55 @@
 #include "platform/hardware/vga_input_status.hpp"
 
+#include <cmath>
+
 #include "platform/clock.hpp"
 
 namespace quirn {
 
-InputStatus1 VgaInputStatus::Read() const {
-  const double frame_us = 1e6 / Clock::kRetraceHz;
-  const auto now = static_cast<double>(clock_.NowMicros());
-  const double in_frame = now - frame_us * static_cast<double>(static_cast<uint64_t>(now / frame_us));
-  const auto line = static_cast<uint32_t>(in_frame / frame_us * kLinesPerFrame);
+uint64_t ScanTiming::FrameAt(uint64_t micros) const {
+  return static_cast<uint64_t>(static_cast<double>(micros) * refresh_hz / 1e6);
+}
+
+InputStatus1 ScanTiming::StatusAt(double micros) const {
+  const double frame_us = FrameMicros();
+  const double in_frame = micros - frame_us * std::floor(micros / frame_us);
+  const double line_pos = in_frame / LineMicros();
+  const auto line = static_cast<int>(line_pos);
   uint8_t v = 0;
-  if (line >= kVisibleLines) v |= 0x01;
-  const uint32_t retrace_start = kVisibleLines + 12;
-  if (line >= retrace_start && line < retrace_start + kRetraceLines) v |= 0x08;
+  if (line >= display_lines || line_pos - line >= display_fraction) v |= 0x01;
+  if (line >= retrace_start && line < retrace_start + retrace_lines) v |= 0x08;
   return InputStatus1{v};
+}
+
+double ScanTiming::NextChange(double micros) const {
+  const double line_us = LineMicros();
+  const uint8_t now = StatusAt(micros).value;
+  // Candidates are the line starts and the starts of the horizontal blanking; a frame ahead
+  // bounds the search.
+  double line_start = std::floor(micros / line_us) * line_us;
+  for (int i = 0; i <= lines_per_frame; ++i, line_start += line_us) {
+    for (double edge : {line_start + display_fraction * line_us, line_start + line_us}) {
+      if (edge <= micros) continue;
+      // A hair past the boundary, so that rounding cannot put the sample on its near side.
+      if (StatusAt(edge + line_us * 1e-3).value != now) return edge;
+    }
+  }
+  return micros + FrameMicros();
+}
+
+InputStatus1 VgaInputStatus::Read(const ScanTiming& timing) {
+  uint64_t now = clock_.NowMicros();
+  InputStatus1 status = timing.StatusAt(static_cast<double>(now));
+  if (clock_.IsVirtual() && polled_ && now - last_read_micros_ <= kPollGapMicros && status.value == last_status_) {
+    const auto target = static_cast<uint64_t>(std::ceil(timing.NextChange(static_cast<double>(now))));
+    clock_.Wait(target > now ? target - now : 1);
+    now = clock_.NowMicros();
+    status = timing.StatusAt(static_cast<double>(now));
+  }
+  polled_ = true;
+  last_read_micros_ = now;
+  last_status_ = status.value;
+  return status;
 }
 
 }  // namespace quirn

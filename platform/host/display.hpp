@@ -70,12 +70,22 @@ class Display {
   virtual void Poll(HostInput& input) = 0;
   // Sounds the speaker at `hz` (0 = silent); a bell where no tone can be made.
   virtual void Tone(double hz) = 0;
+  // Gives the host back what the display took (terminal modes, alternate screen, mouse
+  // reporting); the next Present or Poll takes it again. For exit procedures (the run-time error
+  // stop's included) and before a child program runs; the destructor does it too.
+  virtual void Release() {}
 };
 
 // Backends. Each returns nullptr when it cannot open (no graphical display, no terminal).
 std::unique_ptr<Display> MakeWindowDisplay(const std::string& title);
 std::unique_ptr<Display> MakeTerminalDisplay(const std::string& tty_path);
 std::unique_ptr<Display> MakeHeadlessDisplay();
+// The keys of a console program (one that does not take over the screen) from the terminal it
+// runs in, Name() "console": the terminal's mode is changed at the first Poll (keys unechoed,
+// read without waiting) and given back by Release; nothing is drawn, except that a Present
+// whose cells all became blank (the program cleared the text screen) clears the terminal.
+// nullptr when `tty_path` is not a terminal.
+std::unique_ptr<Display> MakeConsoleKeySource(const std::string& tty_path);
 
 }  // namespace host
 }  // namespace quirn

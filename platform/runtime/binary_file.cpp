@@ -33,6 +33,13 @@ void BinaryFile::Reset() {
   open_ = true;
 }
 
+void BinaryFile::Reset(uint8_t access_code) {
+  const uint8_t saved = m_.runtime.file_mode;
+  m_.runtime.file_mode = access_code;
+  Reset();
+  m_.runtime.file_mode = saved;
+}
+
 void BinaryFile::Rewrite() {
   if (m_.runtime.PendingIOResult() != 0) return;
   if (open_) Close();

@@ -25,6 +25,8 @@ class BinaryFile {
 
   // Opens the existing file with the run-time's file_mode as access code.
   void Reset();
+  // Opens with this access code for once; the run-time's file_mode stays as it was.
+  void Reset(uint8_t access_code);
   // Creates the file, or empties it when it exists, for reading and writing.
   void Rewrite();
   // With `done` given, a short read is no error; without, it is error 100.

@@ -57,10 +57,18 @@ std::unique_ptr<DirectConsole> DirectConsole::Open(const std::string& tty_path, 
     error = "no terminal to write to (" + tty_path + " is not a terminal)";
     return nullptr;
   }
-  return std::unique_ptr<DirectConsole>(new DirectConsole(fd));
+  return std::unique_ptr<DirectConsole>(new DirectConsole(fd, fd, true));
 }
 
-DirectConsole::~DirectConsole() { ::close(fd_); }
+std::unique_ptr<DirectConsole> DirectConsole::OpenOrStandardStreams(const std::string& tty_path) {
+  std::string error;
+  if (auto terminal = Open(tty_path, error)) return terminal;
+  return std::unique_ptr<DirectConsole>(new DirectConsole(STDERR_FILENO, STDIN_FILENO, false));
+}
+
+DirectConsole::~DirectConsole() {
+  if (owned_) ::close(out_fd_);
+}
 
 void DirectConsole::Write(std::span<const uint8_t> bytes) {
   std::string out;
@@ -73,7 +81,7 @@ void DirectConsole::Write(std::span<const uint8_t> bytes) {
   }
   size_t done = 0;
   while (done < out.size()) {
-    const ssize_t n = ::write(fd_, out.data() + done, out.size() - done);
+    const ssize_t n = ::write(out_fd_, out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // the terminal is gone: nothing left to show the text on
     done += static_cast<size_t>(n);
@@ -81,10 +89,10 @@ void DirectConsole::Write(std::span<const uint8_t> bytes) {
 }
 
 int DirectConsole::ReadKey() {
-  const KeyMode mode(fd_);
+  const KeyMode mode(in_fd_);
   uint8_t c = 0;
   ssize_t n;
-  do n = ::read(fd_, &c, 1);
+  do n = ::read(in_fd_, &c, 1);
   while (n < 0 && errno == EINTR);
   return n == 1 ? c : -1;
 }

@@ -13,6 +13,10 @@ class DirectConsole {
  public:
   // nullptr with `error` set when there is no terminal to write to.
   static std::unique_ptr<DirectConsole> Open(const std::string& tty_path, std::string& error);
+  // The terminal when there is one; otherwise the text goes to standard error and the keys
+  // come from standard input, so that a run from a script or a pipeline still shows what it
+  // does and can be answered.
+  static std::unique_ptr<DirectConsole> OpenOrStandardStreams(const std::string& tty_path);
   ~DirectConsole();
   DirectConsole(const DirectConsole&) = delete;
   DirectConsole& operator=(const DirectConsole&) = delete;
@@ -23,12 +27,15 @@ class DirectConsole {
   void Write(std::string_view text) {
     Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
-  // Waits for one key and returns its byte, not echoed; -1 when the terminal is gone.
+  // Waits for one key and returns its byte, not echoed; -1 when the terminal is gone (or
+  // standard input has ended).
   int ReadKey();
 
  private:
-  explicit DirectConsole(int fd) : fd_(fd) {}
-  int fd_;
+  DirectConsole(int out_fd, int in_fd, bool owned) : out_fd_(out_fd), in_fd_(in_fd), owned_(owned) {}
+  int out_fd_;
+  int in_fd_;
+  bool owned_;  // the terminal was opened here; the standard streams are not ours to close
 };
 
 }  // namespace quirn

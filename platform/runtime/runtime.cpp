@@ -6,6 +6,9 @@
 #include <new>
 #include <string_view>
 
+#include <unistd.h>
+
+#include "platform/dos/environment_block.hpp"
 #include "platform/machine.hpp"
 
 extern char** environ;
@@ -13,18 +16,6 @@ extern char** environ;
 namespace quirn {
 
 namespace {
-
-constexpr uint16_t kTopOfMemory = 0xA000;
-constexpr uint16_t kMaxEnvBytes = 32768;
-
-void WriteMcb(Memory& mem, uint16_t seg, char type, uint16_t owner, uint16_t paragraphs, std::string_view name) {
-  const FarPtr p{seg, 0};
-  mem.Write8(p, static_cast<uint8_t>(type));
-  mem.Write16(p + 1, owner);
-  mem.Write16(p + 3, paragraphs);
-  for (uint16_t i = 0; i < 8; ++i)
-    mem.Write8(p + static_cast<uint16_t>(8 + i), i < name.size() ? static_cast<uint8_t>(name[i]) : uint8_t{0});
-}
 
 // The name DOS 4+ keeps in a program's memory control block: the file name without extension.
 std::string McbName(const std::string& dos_path) {
@@ -42,12 +33,25 @@ bool NameIs(std::string_view entry, const std::string& name) {
   return true;
 }
 
+// The command processor the environment names when the host names none: beside the program,
+// else the one this build made.
+std::string CommandProcessor(const std::string& host_program_path) {
+  const size_t slash = host_program_path.find_last_of('/');
+  if (slash != std::string::npos) {
+    const std::string beside = host_program_path.substr(0, slash + 1) + "COMMAND.COM";
+    if (::access(beside.c_str(), X_OK) == 0) return beside;
+  }
+  return QUIRN_COMMAND_COM;
+}
+
 }  // namespace
 
-Runtime::Runtime(Machine& m, std::vector<std::string> args, const std::string& host_program_path)
+Runtime::Runtime(Machine& m, std::vector<std::string> args, const std::string& host_program_path,
+                 uint16_t program_paragraphs)
     : m_(m), args_(std::move(args)), heap_(m.settings.HeapSize()) {
   program_path_ = host_program_path.empty() ? std::string() : m_.dos.DosNameOfHost(host_program_path);
-  BuildPspAndEnvironment();
+  host_program_path_ = host_program_path;
+  BuildPspAndEnvironment(program_paragraphs);
 }
 
 std::string Runtime::ParamStr(size_t i) const {
@@ -56,74 +60,49 @@ std::string Runtime::ParamStr(size_t i) const {
 }
 
 // Lays out conventional memory as DOS leaves it for a started program: the environment block
-// with its memory control block, then the program's block beginning with its PSP and reaching
-// to the top of conventional memory.
-void Runtime::BuildPspAndEnvironment() {
+// at the bottom of the chain, then the program's block beginning with its PSP, as large as the
+// program asks (by default all the rest).
+void Runtime::BuildPspAndEnvironment(uint16_t program_paragraphs) {
   Memory& mem = m_.memory;
-  std::string env;
-  for (char** e = environ; e && *e; ++e) {
-    std::string entry = *e;
-    if (entry.compare(0, 5, "PATH=") == 0) {
-      std::string dos_path;
-      std::string_view rest = std::string_view(entry).substr(5);
-      while (!rest.empty()) {
-        const size_t colon = rest.find(':');
-        const std::string dir(rest.substr(0, colon));
-        if (!dir.empty() && dir[0] == '/') {
-          if (!dos_path.empty()) dos_path += ';';
-          dos_path += m_.dos.DosNameOfHost(dir);
-        }
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-      }
-      entry = "PATH=" + dos_path;
-    }
-    if (env.size() + entry.size() + 1 + 3 + program_path_.size() + 1 > kMaxEnvBytes) continue;
-    env += entry;
-    env += '\0';
-  }
-  env += '\0';
-  env += '\x01';
-  env += '\0';
-  env += program_path_;
-  env += '\0';
+  dos::McbChain& blocks = m_.kernel.blocks();
+  std::vector<std::string> host_env;
+  for (char** e = environ; e && *e; ++e) host_env.emplace_back(*e);
+  const std::string env = dos::EnvironmentBlockBytes(
+      dos::DosEnvironment(m_.dos, m_.settings, host_env, CommandProcessor(host_program_path_)), program_path_);
 
   const auto env_paragraphs = static_cast<uint16_t>((env.size() + 15) / 16);
-  const uint16_t env_mcb = kEnvSegment - 1;
-  psp_segment_ = static_cast<uint16_t>(kEnvSegment + env_paragraphs + 1);
-  const std::string name = McbName(program_path_);
-  WriteMcb(mem, env_mcb, 'M', psp_segment_, env_paragraphs, "");
-  mem.WriteBlock(FarPtr{kEnvSegment, 0},
-                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(env.data()), env.size()));
-  const auto prog_paragraphs = static_cast<uint16_t>(kTopOfMemory - psp_segment_);
-  WriteMcb(mem, static_cast<uint16_t>(psp_segment_ - 1), 'Z', psp_segment_, prog_paragraphs, name);
+  uint16_t env_seg = 0, largest = 0;
+  blocks.Allocate(env_paragraphs, dos::McbChain::kDosOwner, env_seg, largest);
+  uint16_t paragraphs = 0;
+  if (program_paragraphs == 0 || blocks.Allocate(program_paragraphs, dos::McbChain::kDosOwner, psp_segment_, largest))
+    blocks.AllocateLargest(dos::McbChain::kDosOwner, psp_segment_, paragraphs);
+  else
+    paragraphs = program_paragraphs;
+  const auto env_mcb = static_cast<uint16_t>(env_seg - 1);
+  const auto own_mcb = static_cast<uint16_t>(psp_segment_ - 1);
+  dos::McbChain::WriteMcb(mem, env_mcb, 'M', psp_segment_, env_paragraphs);
+  dos::McbChain::WriteMcb(mem, own_mcb, static_cast<char>(mem.Read8(FarPtr{own_mcb, 0})), psp_segment_, paragraphs);
+  dos::McbChain::WriteName(mem, own_mcb, McbName(program_path_));
+  mem.WriteBlock(FarPtr{env_seg, 0}, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(env.data()), env.size()));
 
-  const FarPtr psp{psp_segment_, 0};
-  mem.Write16(psp, 0x20CD);  // INT 20h
-  mem.Write16(psp + 0x02, kTopOfMemory);
-  mem.Write16(psp + 0x16, psp_segment_);  // its own parent: started from the host
-  for (uint16_t i = 0; i < 20; ++i) mem.Write8(psp + static_cast<uint16_t>(0x18 + i), i < 3 ? static_cast<uint8_t>(i) : uint8_t{0xFF});
-  mem.Write16(psp + 0x2C, kEnvSegment);
-  mem.Write16(psp + 0x32, 20);
-  mem.Write32(psp + 0x34, FarPtr{psp_segment_, 0x18}.Packed());
   std::string tail;
   for (const auto& a : args_) tail += " " + a;
-  if (tail.size() > 126) tail.resize(126);
-  mem.Write8(psp + 0x80, static_cast<uint8_t>(tail.size()));
-  mem.WriteBlock(psp + 0x81, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(tail.data()), tail.size()));
-  mem.Write8(psp + static_cast<uint16_t>(0x81 + tail.size()), 0x0D);
+  // Started from the host: it is its own parent, as the first command processor is.
+  m_.kernel.BuildPsp(psp_segment_, static_cast<uint16_t>(psp_segment_ + paragraphs), env_seg, psp_segment_, tail);
+  const FarPtr psp{psp_segment_, 0};
+  for (uint16_t h = 0; h < 5; ++h) mem.Write8(psp + static_cast<uint16_t>(dos::Psp::kHandleTable + h), static_cast<uint8_t>(h));
+  m_.kernel.set_dta(psp + dos::Psp::kCommandTail);
+  m_.kernel.SetCurrentPsp(psp_segment_);
 }
 
+uint16_t Runtime::EnvSegment() const { return m_.memory.Read16(FarPtr{psp_segment_, dos::Psp::kEnvironment}); }
+
 std::optional<std::string> Runtime::GetEnv(const std::string& name) const {
-  FarPtr p{kEnvSegment, 0};
-  for (;;) {
-    std::string entry;
-    for (uint8_t c; (c = m_.memory.Read8(p)) != 0; p = p + 1) entry += static_cast<char>(c);
-    p = p + 1;
-    if (entry.empty()) return std::nullopt;
+  const uint16_t seg = EnvSegment();
+  if (seg == 0) return std::nullopt;
+  for (const std::string& entry : dos::ReadEnvironmentStrings(m_.memory, seg))
     if (NameIs(entry, name)) return entry.substr(name.size() + 1);
-    if (p.off == 0) return std::nullopt;  // ran off the segment: no terminator
-  }
+  return std::nullopt;
 }
 
 void* Runtime::GetMem(uint32_t size, std::source_location loc) {
@@ -183,12 +162,24 @@ void Runtime::RunError(uint16_t code, std::source_location loc) {
   if (trace && std::strcmp(trace, "1") == 0)
     std::fprintf(stderr, "run-time error %u raised at %s:%u (%s)\n", code, loc.file_name(),
                  static_cast<unsigned>(loc.line()), loc.function_name());
-  // The report itself may fail to reach a full device; the exit code still tells.
-  WriteOutput("Runtime error " + std::to_string(code) + " at " + ErrorLocation(loc) + ".\r\n");
+  // Written once the exit procedures have run, so that a program's own last words (and the
+  // screen it gives back) come before it.
+  if (error_code_ == 0) {
+    error_code_ = code;
+    error_report_ = "Runtime error " + std::to_string(code) + " at " + ErrorLocation(loc) + ".\r\n";
+  }
   Halt(code);
 }
 
+void Runtime::WritePendingErrorReport() {
+  // The report itself may fail to reach a full device; the exit code still tells.
+  if (!error_report_.empty()) WriteOutput(error_report_);
+  error_report_.clear();
+  error_code_ = 0;
+}
+
 int RunProgram(Machine& m, const ProgramMain& main_routine) {
+  if (!m.Start()) return Machine::kStartFailureExitCode;
   int code = 0;
   try {
     try {
@@ -200,6 +191,7 @@ int RunProgram(Machine& m, const ProgramMain& main_routine) {
     code = e.code;
   }
   m.runtime.RunExitProcs();
+  m.runtime.WritePendingErrorReport();
   m.console.Flush();
   return code & 0xFF;
 }

@@ -22,10 +22,9 @@ struct ProgramExit {
 
 class Runtime {
  public:
-  static constexpr uint16_t kEnvSegment = 0x0801;  // its memory control block sits at 0800h
-  static constexpr uint16_t kEnvParagraphs = 0x0800;  // 32 KiB, the most DOS allows
-
-  Runtime(Machine& m, std::vector<std::string> args, const std::string& host_program_path);
+  // `program_paragraphs`: the size of the program's block (PSP included); 0 = all free memory.
+  Runtime(Machine& m, std::vector<std::string> args, const std::string& host_program_path,
+          uint16_t program_paragraphs = 0);
 
   // ParamCount / ParamStr: the program's own full path in DOS form is ParamStr(0).
   size_t ParamCount() const { return args_.size(); }
@@ -34,8 +33,10 @@ class Runtime {
   const std::string& ProgramPath() const { return program_path_; }
 
   uint16_t PspSegment() const { return psp_segment_; }
-  uint16_t EnvSegment() const { return kEnvSegment; }
-  // Looks the variable up in the environment block in memory (name compared exactly).
+  // The environment block the PSP names (0 after the program has freed it).
+  uint16_t EnvSegment() const;
+  // Looks the variable up in the environment block in memory (name compared without regard
+  // to case).
   std::optional<std::string> GetEnv(const std::string& name) const;
 
   Heap& heap() { return heap_; }
@@ -62,6 +63,10 @@ class Runtime {
   // Exit procedures run in reverse order of installation on every way out.
   void AddExitProc(std::function<void()> proc) { exit_procs_.push_back(std::move(proc)); }
   void RunExitProcs();
+  // The code of the run-time error stop under way, 0 on every other way out: exit procedures
+  // tell by it that they run after a failure. The stop's report is written after them.
+  uint16_t ErrorCode() const { return error_code_; }
+  void WritePendingErrorReport();
 
   // Writes text to the standard output handle, as Write and WriteLn do (line end CR LF). A
   // write that does not arrive whole (a redirection to a full disk) is run-time error 101.
@@ -76,16 +81,19 @@ class Runtime {
   static std::string ErrorLocation(std::source_location loc);
 
  private:
-  void BuildPspAndEnvironment();
+  void BuildPspAndEnvironment(uint16_t program_paragraphs);
   bool WriteOutput(std::string_view text);
 
   Machine& m_;
   std::vector<std::string> args_;
   std::string program_path_;
+  std::string host_program_path_;
   uint16_t psp_segment_ = 0;
   Heap heap_;
   uint16_t in_out_res_ = 0;
   std::vector<std::function<void()>> exit_procs_;
+  uint16_t error_code_ = 0;
+  std::string error_report_;
 };
 
 // Runs a program's main routine: returns its exit code, or the code it ended with through

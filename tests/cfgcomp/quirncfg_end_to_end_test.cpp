@@ -252,6 +252,27 @@ TEST(QuirnCfgEndToEnd, TableStartThatWouldCutIntoTheFileIsRefused) {
   }
 }
 
+// A configuration block that overlaps the overlay information, from either side, would be
+// written over by the table size and would overwrite the block: refused, nothing written.
+TEST(QuirnCfgEndToEnd, ConfigurationBlockOverlappingTheOverlayInformationIsRefused) {
+  ProgramFolder p;
+  for (const char* magic : {"QOVS", "QOVR"}) {
+    for (const uint32_t record_pos : {1000u - 384, 1000u - 251, 1000u + 15}) {
+      ViewerExe exe;
+      exe.magic = magic;
+      exe.record_pos = record_pos;
+      std::string file = exe.Build();
+      file.replace(exe.image_end, 4, magic);
+      p.Write("QUIRN.EXE", file);
+      const auto r = p.Run();
+      EXPECT_EQ(r.out, Banner() + p.parsing() + kNoText + kWriting + "   " + p.dos_dir() + "QUIRN.EXE ..." +
+                           kNotViewer + kNothingConfigured)
+          << magic << ' ' << record_pos;
+      EXPECT_EQ(p.Read("QUIRN.EXE"), file) << magic << ' ' << record_pos;
+    }
+  }
+}
+
 TEST(QuirnCfgEndToEnd, TooLittleMemoryForTheSearch) {
   ProgramFolder p;
   const ViewerExe exe;

@@ -37,6 +37,22 @@ TEST_F(RuntimeFixture, RunErrorPrintsCodeAndLocationAndEndsWithTheCode) {
   EXPECT_EQ(order, (std::vector<std::string>{"second", "first"}));
 }
 
+TEST_F(RuntimeFixture, ExitProceduresSeeTheErrorStopAndWriteBeforeItsReport) {
+  auto m = MakeMachine();
+  std::vector<uint16_t> seen;
+  m->runtime.AddExitProc([&] {
+    seen.push_back(m->runtime.ErrorCode());
+    m->runtime.WriteLn("last words");
+  });
+  EXPECT_EQ(RunProgram(*m, [](Machine& mm, const std::vector<std::string>&) -> int { mm.runtime.RunError(100); }), 100);
+  EXPECT_TRUE(std::regex_match(out.Text(), std::regex("last words\r\nRuntime error 100 at [0-9A-F:]{9}\\.\r\n")))
+      << out.Text();
+  // A later run of the same machine that ends normally is no error stop.
+  m->runtime.AddExitProc([&] { seen.push_back(m->runtime.ErrorCode()); });
+  EXPECT_EQ(RunProgram(*m, [](Machine&, const std::vector<std::string>&) { return 0; }), 0);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{100, 0}));
+}
+
 TEST_F(RuntimeFixture, ExitProceduresRunOnEveryWayOut) {
   struct Case {
     const char* name;

@@ -1,24 +1,18 @@
 #include "tools/qpack/self_viewing.hpp"
 
-#include <cstring>
+#include <array>
 #include <span>
 
+#include "common/overlay_block.hpp"
 #include "platform/image_size.hpp"
 
 namespace quirn::qpack {
 
 namespace {
 
-constexpr int kOverlayBlockSize = 16;
-constexpr int kFileInformationSize = 6;
-
 bool ReadAtOffset(std::FILE* file, uint64_t offset, std::span<uint8_t> out) {
   if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return false;
   return std::fread(out.data(), 1, out.size(), file) == out.size();
-}
-
-uint32_t Le32(const uint8_t* b) {
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
 }  // namespace
@@ -30,18 +24,18 @@ std::optional<TextLocation> LocateText(std::FILE* file, std::string& error) {
     error = "not an executable (no MZ, ZM or ELF header)";
     return std::nullopt;
   }
-  uint8_t tail[kOverlayBlockSize + kFileInformationSize];
+  std::array<uint8_t, kOverlayBlockSize + kFileInformationSize> tail{};
   if (!ReadAtOffset(file, image->image_end, tail)) {
     error = "nothing behind the program image";
     return std::nullopt;
   }
-  if (std::memcmp(tail, "QOVS", 4) != 0 && std::memcmp(tail, "QOVR", 4) != 0) {
+  const OverlayBlock block = ParseOverlayBlock(std::span(tail).first<kOverlayBlockSize>());
+  if (!block.IsViewerModule() && !block.HasTables()) {
     error = "no overlay-information block behind the program image";
     return std::nullopt;
   }
-  const uint8_t* const info = tail + kOverlayBlockSize;
-  TextLocation location{image->image_end, Le32(info),
-                        static_cast<uint16_t>(info[4] | (info[5] << 8))};
+  const FileInformation info = ParseFileInformation(std::span(tail).last<kFileInformationSize>());
+  TextLocation location{image->image_end, info.TextOffset, info.TextSize};
   if (location.text_size == 0) {
     error = "the executable carries no text";
     return std::nullopt;

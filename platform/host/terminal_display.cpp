@@ -1,0 +1,81 @@
+#include "platform/host/terminal_display.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/host/terminal_io.hpp"
+
+namespace quirn::host {
+
+namespace {
+
+// Alternate screen, no line wrap at the right edge, cursor hidden, mouse button and drag
+// reports in SGR form.
+constexpr std::string_view kTake = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kGiveBack =
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+}  // namespace
+
+TerminalScreen::Colours TerminalColoursFromEnvironment() {
+  const char* c = std::getenv("COLORTERM");
+  const std::string_view v = c ? c : "";
+  return v == "truecolor" || v == "24bit" ? TerminalScreen::Colours::kTrue : TerminalScreen::Colours::k256;
+}
+
+TerminalDisplay::TerminalDisplay(int fd, TerminalScreen::Colours colours)
+    : fd_(fd), guard_(fd), screen_(colours) {}
+
+TerminalDisplay::~TerminalDisplay() {
+  Release();
+  ::close(fd_);
+}
+
+bool TerminalDisplay::Acquire() {
+  if (guard_.Entered()) return true;
+  if (!guard_.Enter(std::string(kGiveBack))) return false;
+  WriteAll(fd_, std::string(kTake));
+  screen_.Invalidate();
+  return true;
+}
+
+void TerminalDisplay::Release() {
+  if (!guard_.Entered()) return;
+  guard_.Restore();
+  keyboard_.ReleaseAtNextPoll();
+}
+
+void TerminalDisplay::Send(const std::string& bytes) { WriteAll(fd_, bytes); }
+
+void TerminalDisplay::Present(const Frame&, const TextScanout& text) {
+  if (!Acquire()) return;
+  int columns = 0, rows = 0;
+  TerminalSize(fd_, columns, rows);
+  screen_.SetTerminalSize(columns, rows);
+  out_.clear();
+  screen_.Update(text, out_);
+  if (!out_.empty()) Send(out_);
+}
+
+void TerminalDisplay::Poll(HostInput& input) {
+  if (Acquire()) keyboard_.Poll(fd_, input);
+}
+
+void TerminalDisplay::Tone(double hz) {
+  // The terminal has a bell, not a tone: it rings once when the speaker starts.
+  const bool sounding = hz > 0;
+  if (sounding && !sounding_ && guard_.Entered()) Send("\a");
+  sounding_ = sounding;
+}
+
+std::unique_ptr<Display> MakeTerminalDisplay(const std::string& tty_path) {
+  const int fd = OpenTerminal(tty_path);
+  if (fd < 0) return nullptr;
+  auto display = std::make_unique<TerminalDisplay>(fd, TerminalColoursFromEnvironment());
+  if (!display->Acquire()) return nullptr;
+  return display;
+}
+
+}  // namespace quirn::host

@@ -1,0 +1,71 @@
+#include "platform/host/terminal_keyboard.hpp"
+
+#include "platform/host/terminal_io.hpp"
+
+namespace quirn::host {
+
+namespace {
+
+// A character cell in the mouse driver's text-mode coordinates.
+constexpr int kCellPixels = 8;
+
+}  // namespace
+
+void TerminalKeyboard::Deliver(HostInput& input) {
+  for (uint8_t c : codes_) input.ScanCode(c);
+  codes_.clear();
+}
+
+void TerminalKeyboard::Handle(const std::vector<TerminalEvent>& events, Clock::time_point now,
+                              HostInput& input) {
+  // The first key of a read may be the terminal repeating a held key; the others of the same
+  // read are typed anew.
+  bool same_burst = false;
+  for (const TerminalEvent& e : events) {
+    if (const auto* key = std::get_if<TerminalKey>(&e)) {
+      hold_.Press(*key, now, same_burst, codes_);
+      same_burst = true;
+    } else {
+      const auto& m = std::get<TerminalMouse>(e);
+      Deliver(input);
+      input.MouseAt(m.column * kCellPixels, m.row * kCellPixels);
+      if (m.button >= 0) input.MouseButton(m.button, m.down);
+    }
+  }
+  Deliver(input);
+}
+
+void TerminalKeyboard::Feed(std::string_view bytes, Clock::time_point now, HostInput& input) {
+  events_.clear();
+  decoder_.Feed(bytes, now, events_);
+  Handle(events_, now, input);
+}
+
+void TerminalKeyboard::Expire(Clock::time_point now, HostInput& input) {
+  events_.clear();
+  decoder_.Expire(now, events_);
+  Handle(events_, now, input);
+  hold_.Expire(now, codes_);
+  Deliver(input);
+}
+
+void TerminalKeyboard::Poll(int fd, HostInput& input) {
+  if (release_pending_) {
+    ReleaseAll(input);
+    release_pending_ = false;
+  }
+  const auto now = Clock::now();
+  if (now < next_read_) return;
+  next_read_ = now + kReadInterval;
+  bytes_.clear();
+  ReadAvailable(fd, bytes_);
+  if (!bytes_.empty()) Feed(bytes_, now, input);
+  Expire(now, input);
+}
+
+void TerminalKeyboard::ReleaseAll(HostInput& input) {
+  hold_.ReleaseAll(codes_);
+  Deliver(input);
+}
+
+}  // namespace quirn::host

@@ -1,0 +1,44 @@
+#pragma once
+// The key and mouse side shared by the terminal displays: bytes read from the terminal become
+// scan codes (with synthesised releases) and mouse driver events.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/display.hpp"
+#include "platform/host/terminal_input.hpp"
+#include "platform/host/terminal_key_hold.hpp"
+
+namespace quirn::host {
+
+class TerminalKeyboard {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // One read's bytes, in arrival order.
+  void Feed(std::string_view bytes, Clock::time_point now, HostInput& input);
+  // Lone ESCs and held keys whose time is up.
+  void Expire(Clock::time_point now, HostInput& input);
+  // Releases the held key (the terminal is given back; nothing will repeat it).
+  void ReleaseAll(HostInput& input);
+  // The same at the next Poll, for callers that have no HostInput at hand.
+  void ReleaseAtNextPoll() { release_pending_ = true; }
+  // Reads what terminal `fd` sent and hands it on. Reads at most once per kReadInterval: a read
+  // at every interrupt point would cost a system call each, and keys need no finer grain.
+  static constexpr std::chrono::milliseconds kReadInterval{1};
+  void Poll(int fd, HostInput& input);
+
+ private:
+  void Deliver(HostInput& input);
+  void Handle(const std::vector<TerminalEvent>& events, Clock::time_point now, HostInput& input);
+  TerminalInputDecoder decoder_;
+  TerminalKeyHold hold_;
+  std::vector<TerminalEvent> events_;
+  std::vector<uint8_t> codes_;
+  std::string bytes_;
+  Clock::time_point next_read_{};
+  bool release_pending_ = false;
+};
+
+}  // namespace quirn::host

@@ -1,0 +1,34 @@
+#include "common/string_helpers.hpp"
+#include "selfshow/selfshow.hpp"
+
+namespace quirn::selfshow {
+
+namespace {
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+}  // namespace
+
+void SplitExtension(const ShortString& name, ShortString& base, ShortString& extension) {
+  size_t p = name.Length();
+  while (p > 0 && name.At(p) != '.') --p;
+  if (p == 0) {
+    base = name;
+    extension = ShortString();
+    return;
+  }
+  base = ShortString(name.View().substr(0, p));
+  extension = ShortString(name.View().substr(p));
+}
+
+ShortString DestinationFor(const ShortString& input_name) {
+  ShortString base, extension;
+  SplitExtension(input_name, base, extension);
+  // A dot that only a folder holds, or none at all: README must not become READMEEXE.
+  bool dot_in_folder = base == input_name;
+  for (char c : extension.View()) dot_in_folder = dot_in_folder || IsPathSeparator(c);
+  if (dot_in_folder) base = input_name + ".";
+  return UpperCaseCopy(base) + "EXE";
+}
+
+}  // namespace quirn::selfshow

@@ -1,0 +1,189 @@
+#include "selfshow/selfshow.hpp"
+
+#include <string_view>
+
+#include "common/overlay_block.hpp"
+#include "common/same_file.hpp"
+#include "common/string_helpers.hpp"
+#include "platform/machine.hpp"
+#include "selfshow/compress_text.hpp"
+
+namespace quirn::selfshow {
+
+namespace {
+
+constexpr uint8_t kReadOnly = 0;
+constexpr uint8_t kReadWrite = 2;
+constexpr int32_t kMaxInputSize = 65535;
+
+constexpr std::string_view kBanner = "\nSELFSHOW V1.0\xE1  (c) Quirn tools, self-viewing text builder\r\n";
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kOk = "Ok.\r\n";
+
+void Say(SelfShow& s, std::string_view text) { s.console->Write(text); }
+
+[[noreturn]] void FailWith(SelfShow& s, std::string_view message) {
+  Say(s, message);
+  Say(s, "\x07\r\n");
+  s.m.runtime.Halt(1);
+}
+
+void WriteUsage(SelfShow& s) {
+  const ShortString own = ShortString(s.m.runtime.ParamStr(0));
+  const std::string_view own_name = own.View().substr(ProgramDirectory(own).Length());
+  Say(s, "commandline: ");
+  Say(s, own_name);
+  Say(s,
+      " <textfile> [<destination.EXE>]\n\r"
+      " - Makes a textfile self-executable, based on a small Quirn-version.\n\r"
+      "   (Fileviewer with softscrolling.) The actual text will be compressed, but\n\r"
+      "   it's original size MUST be lower than 64KB!\r\n");
+}
+
+// Waits for Y or N, ignoring every other key; no key left to read counts as N.
+char AskYesNo(SelfShow& s) {
+  for (;;) {
+    const int key = s.console->ReadKey();
+    if (key < 0) return 'N';
+    const char c = UpperCaseCopy(ShortString(std::string(1, static_cast<char>(key)))).At(1);
+    if (c == 'Y' || c == 'N') return c;
+  }
+}
+
+uint16_t ReadInput(void* user_data, uint8_t* buffer, uint16_t* count) {
+  auto& s = *static_cast<SelfShow*>(user_data);
+  uint32_t got = 0;
+  s.Input.BlockRead(buffer, *count, &got);
+  *count = static_cast<uint16_t>(got);
+  return s.m.runtime.IOResult() == 0 ? 0 : 1;
+}
+
+uint16_t WriteOutput(void* user_data, const uint8_t* buffer, uint16_t count) {
+  auto& s = *static_cast<SelfShow*>(user_data);
+  uint32_t put = 0;
+  s.Dest.BlockWrite(buffer, count, &put);
+  return s.m.runtime.IOResult() == 0 && put == count ? 0 : 2;
+}
+
+// The destination must not be a file the copy reads from: it would be overwritten while read.
+void RefuseOwnFiles(SelfShow& s) {
+  const std::string dest = "ERROR: Destination '" + s.DestName.Str() + "'";
+  if (NamesOneFile(s.m, s.DestName, s.InputName)) FailWith(s, dest + " is the inputfile itself!");
+  if (NamesOneFile(s.m, s.DestName, ShortString(s.m.runtime.ParamStr(0))))
+    FailWith(s, dest + " is SELFSHOW's own file!");
+}
+
+void DeleteDestination(SelfShow& s) {
+  Runtime& rt = s.m.runtime;
+  rt.IOResult();
+  if (s.Dest.IsOpen()) s.Dest.Close();
+  rt.IOResult();
+  s.m.dos.Delete(s.DestName.Str());
+}
+
+}  // namespace
+
+int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
+  Runtime& rt = m.runtime;
+  SelfShow s(m);
+  s.console = DirectConsole::OpenOrStandardStreams(m.tty_path);
+
+  // 1, 2: banner and command line.
+  Say(s, kBanner);
+  if (args.empty() || args.size() > 2) {
+    WriteUsage(s);
+    return 1;
+  }
+
+  // 3: the input exists.
+  s.InputName = UpperCaseCopy(ShortString(args[0]));
+  Say(s, "-Searching inputfile...");
+  s.Input.Assign(s.InputName.Str());
+  s.Input.Reset(kReadOnly);
+  s.Input.Close();
+  if (rt.IOResult() != 0) FailWith(s, "Inputfile not found!");
+  Say(s, "-'" + s.InputName.Str() + "' found.\r\n");
+
+  // 4: its size.
+  Say(s, "-Checking inputsize...");
+  s.Input.Reset(kReadOnly);
+  s.InputSize = static_cast<int32_t>(s.Input.FileSize());
+  s.Input.Close();
+  if (rt.IOResult() != 0) s.InputSize = -1;
+  if (s.InputSize == -1 || s.InputSize > kMaxInputSize)
+    FailWith(s, "Inputfile too big!\n\r(Must be smaller than 64KB. Try TABSQZ.EXE to make it smaller.)");
+  Say(s, kOk);
+
+  // 5: the destination's name.
+  s.DestName = args.size() == 1 ? DestinationFor(s.InputName) : UpperCaseCopy(ShortString(args[1]));
+
+  // 6: the own executable's header.
+  Say(s, "-Checking EXE-Header...");
+  s.OwnFile.Assign(rt.ParamStr(0));
+  s.OwnFile.Reset(kReadOnly);
+  if (rt.IOResult() != 0 || ReadExeHeader(m, s.OwnFile, s.OwnImageSize)) FailWith(s, "EXE-Header corrupted!");
+  Say(s, kOk);
+
+  // 7: the module behind the own image.
+  s.OwnFile.Seek(static_cast<uint32_t>(s.OwnImageSize));
+  Say(s, "-Checking ViewerModule...");
+  if (rt.IOResult() != 0 || !CheckViewerModule(s)) FailWith(s, "QuirnM corrupted!");
+  Say(s, kOk);
+
+  // 8: an existing destination is overwritten only when the user agrees.
+  RefuseOwnFiles(s);
+  s.Dest.Assign(s.DestName.Str());
+  s.Dest.Reset(kReadOnly);
+  if (rt.IOResult() == 0) {
+    s.Dest.Close();
+    rt.IOResult();
+    Say(s, "WARNING: Destination '" + s.DestName.Str() + "' already exists! Overwrite? [YN]");
+    const char answer = AskYesNo(s);
+    Say(s, std::string(1, answer));
+    Say(s, kCrLf);
+    if (answer == 'N') return 1;
+  }
+
+  // 9: the module copy. A destination that could not be created fails the copy.
+  s.Dest.Rewrite();
+  if (s.Dest.IsOpen()) m.dos.MakeExecutable(s.Dest.handle());  // it is a program now
+  s.OwnFile.Seek(static_cast<uint32_t>(s.OwnImageSize));
+  Say(s, "-Copying viewer...");
+  if (!CopyBlock(m, s.OwnFile, s.Dest, s.TableStart + s.TableSize)) FailWith(s, "Error!");
+  s.Dest.Close();
+  if (rt.IOResult() != 0) FailWith(s, "Error!");
+  Say(s, kOk);
+
+  // 10: the compressed text behind it.
+  Say(s, "-Compressing inputfile...");
+  s.WorkArea = rt.GetMem(CompressWorkSize());
+  s.Input.Reset(kReadOnly);
+  s.TextSize = static_cast<uint16_t>(s.Input.FileSize());
+  s.Dest.Reset(kReadWrite);
+  s.Dest.Seek(s.Dest.FileSize());
+  if (CompressText(&s, ReadInput, WriteOutput, s.WorkArea) != 0) {
+    DeleteDestination(s);
+    FailWith(s, "Error!");
+  }
+  Say(s, kOk);
+  s.Input.Close();
+  rt.IOResult();
+
+  // 11: where the text is and how long it is.
+  Say(s, "-Writing file-information...");
+  const auto info = FileInformationBytes(FileInformation{s.TextOffset, s.TextSize});
+  s.Dest.Seek(static_cast<uint32_t>(s.ModuleImageSize) + kOverlayBlockSize);
+  s.Dest.BlockWrite(info.data(), 4);
+  s.Dest.BlockWrite(info.data() + 4, 2);
+  s.Dest.Close();
+  if (rt.IOResult() != 0) {
+    DeleteDestination(s);
+    FailWith(s, "Error!");
+  }
+  Say(s, kOk);
+  Say(s, "Done.\r\n");
+  rt.FreeMem(s.WorkArea, CompressWorkSize());
+  return 0;
+}
+
+}  // namespace quirn::selfshow

@@ -1,0 +1,266 @@
+#include "platform/host/terminal_display.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fake_host_input.hpp"
+#include "platform/host/cp437.hpp"
+#include "vt_model.hpp"
+
+namespace quirn::host {
+namespace {
+
+// A pseudo-terminal: the display opens the slave side, the test is the user at the master.
+struct Pty : ::testing::Test {
+  int master = -1;
+  std::string slave;
+  termios initial{};
+  void SetUp() override {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    slave = ::ptsname(master);
+    ASSERT_EQ(::tcgetattr(master, &initial), 0);
+    initial.c_oflag &= static_cast<tcflag_t>(~OPOST);  // the display's bytes as written
+    ASSERT_EQ(::tcsetattr(master, TCSANOW, &initial), 0);
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &ws), 0);
+    ::setenv("COLORTERM", "truecolor", 1);
+  }
+  void TearDown() override {
+    if (master >= 0) ::close(master);
+  }
+  termios Mode() const {
+    termios t{};
+    EXPECT_EQ(::tcgetattr(master, &t), 0);
+    return t;
+  }
+  bool SameMode(const termios& a, const termios& b) const {
+    return a.c_lflag == b.c_lflag && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+           a.c_cc[VMIN] == b.c_cc[VMIN];
+  }
+  // What the display has written so far.
+  std::string Shown() {
+    std::string got;
+    pollfd p{master, POLLIN, 0};
+    while (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
+      char buf[4096];
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  void Type(const std::string& bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // Polls until `want` events have arrived, or five seconds have passed.
+  std::string PollFor(Display& d, size_t want_events) {
+    test::RecordingInput in;
+    std::string all;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    size_t n = 0;
+    while (n < want_events && std::chrono::steady_clock::now() < give_up) {
+      d.Poll(in);
+      const std::string got = in.Take();
+      if (got.empty()) continue;
+      all += (all.empty() ? "" : " ") + got;
+      n = 1 + static_cast<size_t>(std::count(all.begin(), all.end(), ' '));
+    }
+    return all;
+  }
+};
+
+TextScanout SmallScreen() {
+  TextScanout t;
+  t.columns = 80;
+  t.rows = 25;
+  t.cells.resize(80 * 25);
+  for (int i = 0; i < 16; ++i) t.colours[i] = static_cast<uint32_t>(i * 0x111111);
+  t.cells[0] = TextCell{0xC9, 0x1F};
+  t.cells[1] = TextCell{'Q', 0x1F};
+  return t;
+}
+
+TEST_F(Pty, TakesTheTerminalAndGivesItBackWhenDestroyed) {
+  {
+    auto d = MakeTerminalDisplay(slave);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Name(), "terminal");
+    const termios raw = Mode();
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
+    test::VtModel vt(80, 25);
+    vt.Apply(Shown());
+    EXPECT_TRUE(vt.alternate_screen());
+    EXPECT_TRUE(vt.ModeSet("1006"));
+    EXPECT_FALSE(vt.ModeSet("25"));
+  }
+  EXPECT_TRUE(SameMode(Mode(), initial));
+  test::VtModel vt(80, 25);
+  vt.Apply(Shown());
+  EXPECT_FALSE(vt.alternate_screen());
+  EXPECT_FALSE(vt.ModeSet("1000"));
+  EXPECT_TRUE(vt.ModeSet("25"));
+}
+
+TEST_F(Pty, ReleaseGivesTheTerminalBackAndTheNextPresentTakesItAgain) {
+  auto d = MakeTerminalDisplay(slave);
+  ASSERT_TRUE(d);
+  test::VtModel vt(80, 25);
+  d->Present(Frame{}, SmallScreen());
+  d->Release();
+  vt.Apply(Shown());
+  EXPECT_FALSE(vt.alternate_screen());
+  EXPECT_TRUE(SameMode(Mode(), initial));
+  d->Present(Frame{}, SmallScreen());
+  vt.Apply(Shown());
+  EXPECT_TRUE(vt.alternate_screen());
+  EXPECT_EQ(vt.At(0, 0).ch, Cp437ToUnicode(0xC9)) << "drawn afresh";
+  EXPECT_EQ(vt.At(0, 1).bg, 0x111111u);
+}
+
+TEST_F(Pty, MissingOrNonTerminalPathOpensNothing) {
+  EXPECT_FALSE(MakeTerminalDisplay("/nonexistent/tty"));
+  EXPECT_FALSE(MakeTerminalDisplay("/dev/null"));
+  EXPECT_FALSE(MakeConsoleKeySource("/dev/null"));
+}
+
+TEST_F(Pty, PresentDrawsTheCellsWithTheirColours) {
+  auto d = MakeTerminalDisplay(slave);
+  ASSERT_TRUE(d);
+  TextScanout t = SmallScreen();
+  d->Present(Frame{}, t);
+  test::VtModel vt(80, 25);
+  vt.Apply(Shown());
+  EXPECT_EQ(vt.At(0, 0).ch, U'\u2554');
+  EXPECT_EQ(vt.At(0, 1).ch, U'Q');
+  EXPECT_EQ(vt.At(0, 1).fg, 0xFFFFFFu);
+  t.cells[2] = TextCell{'R', 0x1F};
+  d->Present(Frame{}, t);
+  vt.TakeGlyphCount();
+  vt.Apply(Shown());
+  EXPECT_EQ(vt.TakeGlyphCount(), 1);
+  EXPECT_EQ(vt.At(0, 2).ch, U'R');
+}
+
+TEST_F(Pty, KeysAndMouseReportsTypedAtTheTerminalArrive) {
+  auto d = MakeTerminalDisplay(slave);
+  ASSERT_TRUE(d);
+  Type("\x1b[A");
+  EXPECT_EQ(PollFor(*d, 4), "E0 48 E0 C8");
+  Type("\x1b[<0;3;2M");
+  EXPECT_EQ(PollFor(*d, 2), "at 16,8 button 0 down");
+  Type("\x1b");
+  EXPECT_EQ(PollFor(*d, 2), "01 81") << "Esc alone, after the wait for more";
+}
+
+// A child opens the display on the pty and is ended by a signal: the terminal is given back.
+TEST_F(Pty, TerminalIsGivenBackWhenASignalEndsTheProcess) {
+  std::vector<int> signals{SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT};
+#ifndef __SANITIZE_ADDRESS__
+  signals.push_back(SIGSEGV);  // the address sanitizer reports faults itself and exits
+#endif
+  for (const int sig : signals) {
+    SCOPED_TRACE(strsignal(sig));
+    Shown();
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);  // the default actions of some of them dump core
+      auto d = MakeTerminalDisplay(slave);
+      if (!d) _exit(3);
+      d->Present(Frame{}, SmallScreen());
+      char c = 0;
+      if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) _exit(4);
+      if (sig == SIGSEGV) {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;  // a real fault: the handler returns to it, and it faults again
+      }
+      ::pause();
+      _exit(5);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(Mode().c_lflag & ECHO, 0u) << "the child has the terminal";
+    if (sig == SIGSEGV)
+      ASSERT_EQ(::write(go[1], "g", 1), 1);
+    else
+      ::kill(child, sig);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), sig) << "raised again with its default action";
+    EXPECT_TRUE(SameMode(Mode(), initial));
+    test::VtModel vt(80, 25);
+    vt.Apply(Shown());
+    EXPECT_FALSE(vt.alternate_screen());
+    EXPECT_TRUE(vt.ModeSet("25"));
+  }
+}
+
+TEST_F(Pty, ConsoleKeySourceChangesTheModeOnlyOncePolledAndGivesItBack) {
+  auto d = MakeConsoleKeySource(slave);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->Name(), "console");
+  EXPECT_TRUE(SameMode(Mode(), initial)) << "not before a key is wanted";
+  test::RecordingInput none;
+  d->Poll(none);  // keys typed before it would be echoed by the terminal's own mode
+  Type("x");
+  EXPECT_EQ(PollFor(*d, 2), "2D AD");
+  EXPECT_EQ(Mode().c_lflag & (ECHO | ICANON), 0u);
+  d->Release();
+  EXPECT_TRUE(SameMode(Mode(), initial));
+  d->Poll(none);
+  Type("\x1b[6~");
+  EXPECT_EQ(PollFor(*d, 4), "E0 51 E0 D1");
+  d.reset();
+  EXPECT_TRUE(SameMode(Mode(), initial));
+  EXPECT_EQ(Shown(), "") << "nothing drawn";
+}
+
+TEST_F(Pty, ConsoleKeySourceClearsTheTerminalWhenTheScreenIsCleared) {
+  auto d = MakeConsoleKeySource(slave);
+  ASSERT_TRUE(d);
+  TextScanout t = SmallScreen();
+  d->Present(Frame{}, t);
+  d->Present(Frame{}, t);
+  EXPECT_EQ(Shown(), "");
+  for (TextCell& c : t.cells) c = TextCell{0x20, 0x07};
+  d->Present(Frame{}, t);
+  EXPECT_EQ(Shown(), "\x1b[H\x1b[2J");
+  d->Present(Frame{}, t);
+  EXPECT_EQ(Shown(), "") << "once";
+}
+
+TEST_F(Pty, SpeakerRingsTheBellOnceWhenItStarts) {
+  auto d = MakeTerminalDisplay(slave);
+  ASSERT_TRUE(d);
+  Shown();
+  d->Tone(880);
+  d->Tone(880);
+  d->Tone(0);
+  d->Tone(440);
+  EXPECT_EQ(Shown(), "\a\a");
+}
+
+}  // namespace
+}  // namespace quirn::host

@@ -1,0 +1,141 @@
+#include "platform/host/terminal_keyboard.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fake_host_input.hpp"
+
+namespace quirn::host {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = TerminalKeyboard::Clock;
+
+struct Case {
+  const char* bytes;
+  const char* codes;  // make codes at once, then the breaks once the hold is over
+};
+
+TEST(TerminalKeyboard, SequencesBecomeTheScanCodesOfTheirKeys) {
+  const Case cases[] = {
+      {"a", "1E | 9E"},
+      {"A", "2A 1E | 9E AA"},
+      {"!", "2A 02 | 82 AA"},
+      {"~", "2A 29 | A9 AA"},
+      {" ", "39 | B9"},
+      {"\r", "1C | 9C"},
+      {"\t", "0F | 8F"},
+      {"\x7f", "0E | 8E"},
+      {"\x03", "1D 2E | AE 9D"},  // Ctrl+C is a key of the program, no signal
+      {"\x1a", "1D 2C | AC 9D"},
+      {"\x1bx", "38 2D | AD B8"},  // Alt+x
+      {"\x1b[A", "E0 48 | E0 C8"},
+      {"\x1b[B", "E0 50 | E0 D0"},
+      {"\x1b[C", "E0 4D | E0 CD"},
+      {"\x1b[D", "E0 4B | E0 CB"},
+      {"\x1bOA", "E0 48 | E0 C8"},  // application cursor keys
+      {"\x1b[H", "E0 47 | E0 C7"},
+      {"\x1b[F", "E0 4F | E0 CF"},
+      {"\x1b[1~", "E0 47 | E0 C7"},
+      {"\x1b[4~", "E0 4F | E0 CF"},
+      {"\x1b[2~", "E0 52 | E0 D2"},
+      {"\x1b[3~", "E0 53 | E0 D3"},
+      {"\x1b[5~", "E0 49 | E0 C9"},
+      {"\x1b[6~", "E0 51 | E0 D1"},
+      {"\x1bOP", "3B | BB"},
+      {"\x1bOS", "3E | BE"},
+      {"\x1b[[A", "3B | BB"},  // the Linux console's F1
+      {"\x1b[15~", "3F | BF"},
+      {"\x1b[21~", "44 | C4"},
+      {"\x1b[23~", "57 | D7"},
+      {"\x1b[24~", "58 | D8"},
+      {"\x1b[1;5A", "1D E0 48 | E0 C8 9D"},  // Ctrl+Up
+      {"\x1b[1;2B", "2A E0 50 | E0 D0 AA"},  // Shift+Down
+      {"\x1b[5;3~", "38 E0 49 | E0 C9 B8"},  // Alt+PgUp
+      {"\x1b[Z", "2A 0F | 8F AA"},           // Shift+Tab
+      {"\x1b[I", " | "},                     // focus report: no key
+      {"\xc3\xa9", " | "},                   // a character no PC key types
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    TerminalKeyboard k;
+    test::RecordingInput in;
+    const auto t0 = Clock::now();
+    k.Feed(c.bytes, t0, in);
+    const std::string made = in.Take();
+    k.Expire(t0 + TerminalKeyHold::kTapHold, in);
+    EXPECT_EQ(made + " | " + in.Take(), c.codes);
+  }
+}
+
+TEST(TerminalKeyboard, LoneEscWaitsForTheRestOfASequence) {
+  TerminalKeyboard k;
+  test::RecordingInput in;
+  const auto t0 = Clock::now();
+  k.Feed("\x1b", t0, in);
+  k.Expire(t0 + milliseconds(10), in);
+  EXPECT_EQ(in.Take(), "");
+  k.Feed("[", t0 + milliseconds(20), in);
+  k.Feed("B", t0 + milliseconds(30), in);
+  EXPECT_EQ(in.Take(), "E0 50") << "a sequence split over reads";
+  k.Expire(t0 + milliseconds(200), in);
+  EXPECT_EQ(in.Take(), "E0 D0");
+
+  k.Feed("\x1b", t0 + milliseconds(300), in);
+  k.Expire(t0 + milliseconds(300) + TerminalInputDecoder::kEscTimeout, in);
+  EXPECT_EQ(in.Take(), "01");
+  k.Expire(t0 + milliseconds(500), in);
+  EXPECT_EQ(in.Take(), "81");
+  k.Feed("\x1b\x1b", t0 + milliseconds(600), in);
+  EXPECT_EQ(in.Take(), "01") << "the first of two ESCs is Esc at once";
+}
+
+TEST(TerminalKeyboard, TerminalRepeatsKeepTheKeyDownUntilTheyStop) {
+  TerminalKeyboard k;
+  test::RecordingInput in;
+  const auto t0 = Clock::now();
+  k.Feed("j", t0, in);
+  EXPECT_EQ(in.Take(), "24");
+  for (int ms = 40; ms <= 400; ms += 40) {
+    k.Feed("j", t0 + milliseconds(ms), in);
+    k.Expire(t0 + milliseconds(ms + 20), in);
+  }
+  EXPECT_EQ(in.Take(), "") << "held: the keyboard model repeats it";
+  k.Expire(t0 + milliseconds(400) + TerminalKeyHold::kRepeatGap - milliseconds(1), in);
+  EXPECT_EQ(in.Take(), "");
+  k.Expire(t0 + milliseconds(400) + TerminalKeyHold::kRepeatGap, in);
+  EXPECT_EQ(in.Take(), "A4");
+}
+
+TEST(TerminalKeyboard, KeysOfOneReadAreTypedEachInTurn) {
+  TerminalKeyboard k;
+  test::RecordingInput in;
+  const auto t0 = Clock::now();
+  k.Feed("aaB", t0, in);
+  EXPECT_EQ(in.Take(), "1E 9E 1E 9E 2A 30");
+  k.Feed("c", t0 + milliseconds(10), in);
+  EXPECT_EQ(in.Take(), "B0 AA 2E") << "another key releases the held one";
+  k.ReleaseAll(in);
+  EXPECT_EQ(in.Take(), "AE");
+}
+
+TEST(TerminalKeyboard, MouseReportsBecomeDriverPositionsAndButtons) {
+  const Case cases[] = {
+      {"\x1b[<0;11;6M", "at 80,40 button 0 down"},
+      {"\x1b[<0;11;6m", "at 80,40 button 0 up"},
+      {"\x1b[<2;1;1M", "at 0,0 button 1 down"},
+      {"\x1b[<1;80;25M", "at 632,192 button 2 down"},
+      {"\x1b[<32;12;6M", "at 88,40"},  // drag: position only
+      {"\x1b[<35;2;3M", "at 8,16"},    // motion without a button
+      {"\x1b[<64;2;3M", "at 8,16"},    // wheel
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    TerminalKeyboard k;
+    test::RecordingInput in;
+    k.Feed(c.bytes, Clock::now(), in);
+    EXPECT_EQ(in.Take(), c.codes);
+  }
+}
+
+}  // namespace
+}  // namespace quirn::host

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "tests/platform_exec/machine_fixture.hpp"
+
+namespace quirn::dos {
+namespace {
+
+struct CommandCom : MachineFixture {
+  void Script(const std::string& name, const std::string& body, mode_t mode = 0755) {
+    test::WriteFile(Host(name), "#!/bin/sh\n" + body);
+    ::chmod(Host(name).c_str(), mode);
+  }
+  test::RunResult Run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
+    std::vector<std::string> argv{test::BinPath("COMMAND.COM")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::Run(argv, cwd, env);
+  }
+};
+
+TEST_F(CommandCom, RunsABatchFileThroughTheShell) {
+  // Not executable: a batch file is read by the shell, not started.
+  Script("job.bat", "echo \"batch [$1] [$2]\"; exit 3\n", 0644);
+  for (const char* name : {"JOB.BAT", "job.bat", "JOB"}) {
+    const auto r = Run({"/C", name, "one", "two words"});
+    EXPECT_EQ(r.exit_code, 3) << name << r.out << r.err;
+    EXPECT_EQ(r.out, "batch [one] [two words]\n") << name;
+  }
+}
+
+TEST_F(CommandCom, FindsProgramsByTheDosRules) {
+  ASSERT_EQ(::mkdir(Host("bin").c_str(), 0755), 0);
+  Script("tool.com", "echo com $1\n");
+  Script("tool.exe", "echo exe $1\n");
+  Script("plain", "echo plain $1; exit 5\n");
+  Script("bin/far.exe", "echo far $1\n");
+  const std::map<std::string, std::string> env{{"QUIRN_DOS_PATH", "C:\\NOWHERE;;" + cwd_dos + "\\BIN"}};
+  struct Case {
+    const char* name;
+    std::string out;
+    int code;
+  } cases[] = {
+      {"TOOL", "com x\n", 0},
+      {"TOOL.EXE", "exe x\n", 0},
+      {"PLAIN.", "plain x\n", 5},
+      {"FAR", "far x\n", 0},
+      {".\\FAR", "Bad command or file name\r\n", 1},
+      {"PLAIN", "Bad command or file name\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    const auto r = Run({"/c", c.name, "x"}, env);
+    EXPECT_EQ(r.out, c.out) << c.name << r.err;
+    EXPECT_EQ(r.exit_code, c.code) << c.name;
+  }
+}
+
+TEST_F(CommandCom, WithoutOptionStartsTheUsersShell) {
+  Script("myshell", "echo interactive \"$#\"\n");
+  const auto r = Run({}, {{"SHELL", Host("myshell")}});
+  EXPECT_EQ(r.out, "interactive 0\n") << r.err;
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(CommandCom, EnvironmentNamesItWhenTheHostHasNoComspec) {
+  const char* saved = std::getenv("COMSPEC");
+  const std::string keep = saved ? saved : "";
+  ::unsetenv("COMSPEC");
+  Start();
+  if (saved) ::setenv("COMSPEC", keep.c_str(), 1);
+  EXPECT_EQ(m->runtime.GetEnv("COMSPEC").value_or(""), m->dos.DosNameOfHost(QUIRN_BIN_DIR "/COMMAND.COM"));
+  ::setenv("COMSPEC", "C:\\OTHER\\SHELL.COM", 1);
+  Start();
+  if (saved) ::setenv("COMSPEC", keep.c_str(), 1); else ::unsetenv("COMSPEC");
+  EXPECT_EQ(m->runtime.GetEnv("COMSPEC").value_or(""), "C:\\OTHER\\SHELL.COM");
+}
+
+}  // namespace
+}  // namespace quirn::dos

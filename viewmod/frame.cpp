@@ -1,0 +1,60 @@
+#include "viewmod/frame.hpp"
+
+#include "platform/machine.hpp"
+#include "viewmod/crtc.hpp"
+#include "viewmod/message_window.hpp"
+#include "viewmod/pc_calls.hpp"
+
+namespace quirn::viewmod {
+
+namespace {
+constexpr uint16_t kInputStatus1 = 0x3DA;
+constexpr uint8_t kVerticalRetrace = 0x08;
+}  // namespace
+
+void WaitForRetrace(Machine& m) {
+  while (m.In(kInputStatus1) & kVerticalRetrace) {
+  }
+  while (!(m.In(kInputStatus1) & kVerticalRetrace)) {
+  }
+}
+
+void Frame(Machine& m, ViewerState& s, bool key_closes) {
+  MessageFrameStep(s, key_closes);
+
+  // The channel counts down; the difference is taken modulo its 16 bits.
+  while (static_cast<uint16_t>(s.pit_at_retrace - ReadPitCount(m)) < s.settings.DelayCLI) m.Idle();
+
+  const uint16_t start = static_cast<uint16_t>(s.start_row * s.geo.columns);
+  if (start != s.written_start_address) {
+    SetStartAddress(m, start);
+    s.written_start_address = start;
+  }
+  const bool preset = s.preset_changed;
+  // Only for the short wait in which the new preset row scan must land in the retrace.
+  const bool cli = preset && !s.settings.NoCLI;
+  if (cli) m.Cli();
+  WaitForRetrace(m);
+  if (preset) {
+    SetPresetRowScan(m, static_cast<uint8_t>(s.pixel_offset));
+    s.preset_changed = false;
+  }
+  s.pit_at_retrace = ReadPitCount(m);
+  if (cli) m.Sti();
+  if (s.motion.frame_counter < 0xFFFF) ++s.motion.frame_counter;
+
+  MessageState& msg = s.msg;
+  if (msg.pulse) {
+    WriteDacEntry(m, msg.pulse_dac, static_cast<uint8_t>(msg.value[0] / 256), static_cast<uint8_t>(msg.value[1] / 256),
+                  static_cast<uint8_t>(msg.value[2] / 256));
+  } else if (msg.restore_colour) {
+    WriteDacEntry(m, msg.pulse_dac, msg.saved_colour.red, msg.saved_colour.green, msg.saved_colour.blue);
+    msg.restore_colour = false;
+  }
+  if (msg.height_moved) {
+    SetLineCompare(m, LineCompareValue(s));
+    msg.height_moved = false;
+  }
+}
+
+}  // namespace quirn::viewmod

@@ -1,0 +1,166 @@
+#include "viewmod/keyboard_handler.hpp"
+
+#include "platform/bios/bios_data_area.hpp"
+#include "platform/machine.hpp"
+#include "viewmod/pc_calls.hpp"
+
+namespace quirn::viewmod {
+
+namespace {
+
+constexpr uint8_t kKeyboardIrq = 9;
+constexpr uint16_t kKeyboardData = 0x60;
+constexpr uint16_t kKeyboardStatus = 0x64;
+constexpr uint16_t kPicCommand = 0x20;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint8_t kPrefixE0 = 0xE0, kPrefixE1 = 0xE1;
+constexpr uint8_t kSetLamps = 0xED;
+constexpr int kLampAnswerWait = 20000;
+
+// Bits of the BIOS shift-state word at 0040:0017 (low byte 17h, high byte 18h).
+constexpr uint16_t kRightShiftBit = 0x0001, kLeftShiftBit = 0x0002, kCtrlBit = 0x0004, kAltBit = 0x0008,
+                   kLockBits = 0x00F0, kLeftCtrlBit = 0x0100, kLeftAltBit = 0x0200, kRightAltBit = 0x0400,
+                   kPauseBit = 0x0800, kScrollHeldBit = 0x1000, kNumHeldBit = 0x2000, kCapsHeldBit = 0x4000,
+                   kInsertHeldBit = 0x8000;
+
+uint16_t ShiftState(Machine& m) { return m.memory.Read16(bda::At(bda::kShiftState)); }
+void SetShiftState(Machine& m, uint16_t v) { m.memory.Write16(bda::At(bda::kShiftState), v); }
+
+// The shift-state bits a make or break of `key` touches (fake shifts are filtered before).
+uint16_t ShiftBits(uint8_t key, bool e0) {
+  switch (key) {
+    case kScanRShift: return kRightShiftBit;
+    case kScanLShift: return kLeftShiftBit;
+    case kScanCtrl: return e0 ? kCtrlBit : kCtrlBit | kLeftCtrlBit;
+    case kScanAlt: return e0 ? kAltBit | kRightAltBit : kAltBit | kLeftAltBit;
+    default: return 0;
+  }
+}
+
+bool BiosBufferFull(Machine& m) {
+  const uint16_t head = m.memory.Read16(bda::At(bda::kKeyboardHead));
+  uint16_t next = static_cast<uint16_t>(m.memory.Read16(bda::At(bda::kKeyboardTail)) + 2);
+  if (next >= bda::kKeyboardBufferEnd) next = bda::kKeyboardBuffer;
+  return next == head;
+}
+
+void Preset(ViewerState& s, uint8_t key, uint8_t entry) {
+  if (s.keys.table[key] == 0) ++s.keys.keys_down;
+  s.keys.table[key] = entry;
+}
+
+}  // namespace
+
+void Take(ViewerState& s, uint8_t code) {
+  uint8_t& entry = s.keys.table[code & 0x7F];
+  if (entry == 0) return;
+  entry = 0;
+  if (s.keys.keys_down > 0) --s.keys.keys_down;
+  s.keys.key_is_down = s.keys.keys_down > 0;
+}
+
+void KeyboardInterrupt(Machine& m, ViewerState& s) {
+  KeyState& k = s.keys;
+  const bool chain = s.settings.CallOldKbHandler != 0;
+  if (chain && BiosBufferFull(m)) EmptyKeyboardBuffer(m);
+  const uint8_t code = m.In(kKeyboardData);
+  if (chain) {
+    Registers r;
+    m.Sti();
+    m.CallHandler(k.old_vector, r);
+  } else {
+    m.Out(kPicCommand, kEndOfInterrupt);
+  }
+  k.event = true;
+
+  if (code == kPrefixE0 || code == kPrefixE1) {
+    (code == kPrefixE0 ? k.prefix_e0 : k.prefix_e1) = true;
+  } else {
+    const uint8_t key = code & 0x7F;
+    const bool make = (code & 0x80) == 0;
+    // Grey keys send a fake shift around themselves; it says nothing about the Shift keys.
+    const bool fake_shift = k.prefix_e0 && (key == kScanLShift || key == kScanRShift);
+    if (!fake_shift) {
+      k.code_before_last = k.last_code;
+      k.last_code = code;
+      const uint16_t bits = ShiftBits(key, k.prefix_e0);
+      uint8_t& entry = k.table[key];
+      if (make) {
+        SetShiftState(m, ShiftState(m) | bits);
+        if (entry == 0) {
+          entry = static_cast<uint8_t>(1 | (k.prefix_e0 ? 2 : 0) | (k.prefix_e1 ? 4 : 0));
+          ++k.keys_down;
+          ++k.make_events;
+        }
+      } else {
+        SetShiftState(m, static_cast<uint16_t>(ShiftState(m) & ~bits));
+        if (entry != 0) {
+          entry = 0;
+          if (k.keys_down > 0) --k.keys_down;
+        }
+      }
+      k.key_is_down = k.keys_down > 0;
+    }
+    k.prefix_e0 = k.prefix_e1 = false;
+  }
+  if (k.table[kScanCtrl] && k.table[kScanAlt] && k.table[kScanEsc]) {
+    s.emergency = true;
+    Bell(m);
+    m.runtime.Halt(0);
+  }
+}
+
+void InstallKeyboardHandler(Machine& m, ViewerState& s) {
+  KeyState& k = s.keys;
+  k.table.fill(0);
+  k.keys_down = 0;
+  k.saved_shift_state = ShiftState(m);
+  const uint16_t st = k.saved_shift_state;
+  if (st & kRightShiftBit) Preset(s, kScanRShift, 1);
+  if (st & kLeftShiftBit) Preset(s, kScanLShift, 1);
+  if (st & kCtrlBit) Preset(s, kScanCtrl, (st & kLeftCtrlBit) ? 1 : 3);
+  if (st & kAltBit) Preset(s, kScanAlt, (st & kLeftAltBit) ? 1 : 3);
+  if (st & kScrollHeldBit) Preset(s, kScanScrollLock, 1);
+  if (st & kNumHeldBit) Preset(s, kScanNumLock, 1);
+  if (st & kCapsHeldBit) Preset(s, kScanCapsLock, 1);
+  if (st & kInsertHeldBit) Preset(s, kScanInsert, 1);
+  if (st & kPauseBit) {
+    Preset(s, kScanCtrl, 1);
+    Preset(s, kScanNumLock, 1);
+  }
+  k.key_is_down = k.keys_down > 0;
+  k.old_vector = m.memory.Vector(kKeyboardIrq);
+  const FarPtr routine = m.callbacks.Register([&s](Machine& mm, Registers&) { KeyboardInterrupt(mm, s); });
+  m.memory.SetVector(kKeyboardIrq, routine);
+  k.installed = true;
+}
+
+void RemoveKeyboardHandler(Machine& m, ViewerState& s) {
+  KeyState& k = s.keys;
+  if (!k.installed) return;
+  k.installed = false;
+  m.memory.SetVector(kKeyboardIrq, k.old_vector);
+  uint16_t state = k.saved_shift_state & kLockBits;
+  if (Held(s, kScanRShift)) state |= kRightShiftBit;
+  if (Held(s, kScanLShift)) state |= kLeftShiftBit;
+  if (Held(s, kScanCtrl)) state |= ShiftBits(kScanCtrl, (k.table[kScanCtrl] & 2) != 0);
+  if (Held(s, kScanAlt)) state |= ShiftBits(kScanAlt, (k.table[kScanAlt] & 2) != 0);
+  // The BIOS sets the lamps when it sees the lock bits change: change them twice.
+  Registers r;
+  SetShiftState(m, state ^ kLockBits);
+  r.ax = 0x0100;
+  m.Interrupt(0x16, r);
+  SetShiftState(m, state);
+  r = Registers{};
+  r.ax = 0x0100;
+  m.Interrupt(0x16, r);
+}
+
+void SetKeyboardLamps(Machine& m, const ViewerState& s) {
+  m.Out(kKeyboardData, kSetLamps);
+  for (int i = 0; i < kLampAnswerWait; ++i)
+    if (m.In(kKeyboardStatus) & 0x01) break;
+  m.Out(kKeyboardData, s.settings.ScrollLock ? 0x00 : 0x01);
+}
+
+}  // namespace quirn::viewmod

@@ -1,0 +1,199 @@
+#include "viewmod/line_ring.hpp"
+
+#include <deque>
+
+namespace quirn::viewmod {
+
+namespace {
+
+bool IsLineEnd(uint8_t c) { return c == 13 || c == 10; }
+
+// Reads the line at `pos` into `rec`; below the end of the text the record holds no text.
+void ReadRecord(ViewerState& s, LineRecord& rec, int32_t pos, int32_t line) {
+  rec.pos = pos;
+  rec.line = line;
+  if (pos >= s.TextSize) {
+    rec.text = txtpack::LongString();
+    rec.next = s.TextSize;
+    rec.ended_by_line_end = false;
+    return;
+  }
+  s.reader->Seek(pos);
+  txtpack::ReadLine(rec.text, *s.reader, LineSettings(s));
+  rec.next = s.reader->Pos;
+  rec.ended_by_line_end = !s.RawDisplay && IsLineEnd(s.TextBuffer[rec.next - 1]);
+}
+
+int32_t RawWidth(const ViewerState& s) { return s.WrapWidth == 0 ? 1 : s.WrapWidth; }
+
+int32_t NumberAfter(const ViewerState& s, const LineRecord& rec) {
+  if (s.RawDisplay) return LineNumberAt(s, rec.next);
+  return rec.line + (rec.ended_by_line_end ? 1 : 0);
+}
+
+// The end of the line that starts at `pos`.
+int32_t NextLineStart(ViewerState& s, int32_t pos) {
+  LineRecord scratch;
+  ReadRecord(s, scratch, pos, 1);
+  return scratch.next;
+}
+
+// The start of the run of bytes without line ends that holds p - 1: a line start in every
+// layout, since lines never run across a line end.
+int32_t ParagraphStart(const ViewerState& s, int32_t p) {
+  while (p > 0 && !IsLineEnd(s.TextBuffer[p - 1])) --p;
+  return p;
+}
+
+// The display line of the paragraph at `from` that ends at `q` or holds the byte before it.
+int32_t LineOfParagraphBefore(ViewerState& s, int32_t from, int32_t q) {
+  int32_t pos = from;
+  for (;;) {
+    const int32_t next = NextLineStart(s, pos);
+    if (next >= q || next <= pos) return pos;
+    pos = next;
+  }
+}
+
+// Line-end tokens of the run of CR and LF bytes at `a`, as ReadLine pairs them (CR LF and LF CR
+// are one line end, CR CR two); calls f(start) for each token that starts below `limit`.
+template <typename F>
+void EachLineEnd(const ViewerState& s, int32_t a, int32_t limit, F f) {
+  int32_t i = a;
+  while (i < limit && i < s.TextSize && IsLineEnd(s.TextBuffer[i])) {
+    f(i);
+    const uint8_t c = s.TextBuffer[i++];
+    if (i < s.TextSize && IsLineEnd(s.TextBuffer[i]) && s.TextBuffer[i] != c) ++i;
+  }
+}
+
+}  // namespace
+
+txtpack::ReadLineSettings LineSettings(const ViewerState& s) {
+  txtpack::ReadLineSettings r;
+  r.MaxLineLength = s.WrapWidth;
+  r.CutAtBreak = s.word_wrap && !s.RawDisplay && Wrapping(s);
+  r.RawMode = s.RawDisplay;
+  return r;
+}
+
+bool Wrapping(const ViewerState& s) { return s.WrapWidth < kNoWrap; }
+
+LineRecord& Rec(ViewerState& s, size_t i) { return s.ring[(s.head + i) % s.ring.size()]; }
+const LineRecord& Rec(const ViewerState& s, size_t i) { return s.ring[(s.head + i) % s.ring.size()]; }
+
+void FillRingFrom(ViewerState& s, int32_t pos, int32_t line) {
+  s.ring.resize(s.geo.rows + 2u);
+  s.head = 0;
+  for (size_t i = 0; i < s.ring.size(); ++i) {
+    LineRecord& rec = s.ring[i];
+    if (i == 0) {
+      ReadRecord(s, rec, pos, line);
+    } else {
+      const LineRecord& prev = s.ring[i - 1];
+      ReadRecord(s, rec, prev.next, NumberAfter(s, prev));
+    }
+  }
+}
+
+bool RingDown(ViewerState& s) {
+  if (!Rec(s, 1).HasText()) return false;
+  const LineRecord& last = Rec(s, s.ring.size() - 1);
+  const int32_t pos = last.next;
+  const int32_t line = last.HasText() ? NumberAfter(s, last) : last.line;
+  LineRecord& leaving = Rec(s, 0);
+  ReadRecord(s, leaving, pos, line);
+  s.head = (s.head + 1) % s.ring.size();
+  return true;
+}
+
+bool RingUp(ViewerState& s) {
+  const LineRecord& top = Rec(s, 0);
+  if (top.pos <= 0) return false;
+  const int32_t pos = PreviousLineStart(s, top.pos);
+  const int32_t top_line = top.line;
+  LineRecord& bottom = Rec(s, s.ring.size() - 1);
+  ReadRecord(s, bottom, pos, 1);
+  bottom.line = s.RawDisplay ? LineNumberAt(s, pos) : top_line - (bottom.ended_by_line_end ? 1 : 0);
+  s.head = (s.head + s.ring.size() - 1) % s.ring.size();
+  return true;
+}
+
+int32_t PreviousLineStart(ViewerState& s, int32_t q) {
+  if (q <= 0) return 0;
+  if (s.RawDisplay) return (q - 1) / RawWidth(s) * RawWidth(s);
+  int32_t a = q;
+  while (a > 0 && IsLineEnd(s.TextBuffer[a - 1])) --a;
+  if (a < q) {
+    int tokens = 0;
+    int32_t last = a;
+    EachLineEnd(s, a, q, [&](int32_t start) {
+      ++tokens;
+      last = start;
+    });
+    // Two line ends in a row hold an empty line, which starts where its line end does.
+    if (tokens >= 2 || a == 0) return tokens >= 2 ? last : 0;
+    return LineOfParagraphBefore(s, ParagraphStart(s, a), a + 1);
+  }
+  return LineOfParagraphBefore(s, ParagraphStart(s, q), q);
+}
+
+int32_t LineStartContaining(ViewerState& s, int32_t p) {
+  if (p <= 0) return 0;
+  if (p >= s.TextSize) p = s.TextSize;
+  if (s.RawDisplay) return p / RawWidth(s) * RawWidth(s);
+  if (IsLineEnd(s.TextBuffer[p - 1])) {
+    // Inside or right after a run of line ends: lines start after each of its tokens, so the
+    // first token start at or after p, or the run's end.
+    int32_t a = p;
+    while (a > 0 && IsLineEnd(s.TextBuffer[a - 1])) --a;
+    int32_t boundary = p;
+    while (boundary < s.TextSize && IsLineEnd(s.TextBuffer[boundary])) ++boundary;
+    EachLineEnd(s, a, s.TextSize, [&](int32_t start) {
+      if (start >= p && start < boundary) boundary = start;
+    });
+    return boundary;
+  }
+  return LineOfParagraphBefore(s, ParagraphStart(s, p), p + 1);
+}
+
+int32_t LineNumberAt(const ViewerState& s, int32_t pos) {
+  if (s.RawDisplay) return pos / RawWidth(s) + 1;
+  int32_t line = 1;
+  int32_t i = 0;
+  while (i < pos && i < s.TextSize) {
+    const uint8_t c = s.TextBuffer[i++];
+    if (IsLineEnd(c)) {
+      ++line;
+      if (i < s.TextSize && IsLineEnd(s.TextBuffer[i]) && s.TextBuffer[i] != c) ++i;
+    }
+  }
+  return line;
+}
+
+void LastScreenStart(ViewerState& s, int32_t& pos, int32_t& line) {
+  const size_t keep = s.geo.rows > 1 ? s.geo.rows - 1u : 1u;
+  std::deque<std::pair<int32_t, int32_t>> starts;
+  LineRecord rec;
+  int32_t p = s.furthest_pos, n = s.furthest_line;
+  while (p < s.TextSize) {
+    ReadRecord(s, rec, p, n);
+    starts.emplace_back(p, n);
+    if (starts.size() > keep) starts.pop_front();
+    if (rec.next <= p) break;
+    n = NumberAfter(s, rec);
+    p = rec.next;
+  }
+  if (starts.empty()) starts.emplace_back(s.furthest_pos, s.furthest_line);
+  while (starts.size() < keep && starts.front().first > 0) {
+    const int32_t prev = PreviousLineStart(s, starts.front().first);
+    ReadRecord(s, rec, prev, 1);
+    const int32_t prev_line =
+        s.RawDisplay ? LineNumberAt(s, prev) : starts.front().second - (rec.ended_by_line_end ? 1 : 0);
+    starts.emplace_front(prev, prev_line);
+  }
+  pos = starts.front().first;
+  line = starts.front().second;
+}
+
+}  // namespace quirn::viewmod

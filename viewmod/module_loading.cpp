@@ -1,0 +1,162 @@
+#include "viewmod/module_loading.hpp"
+
+#include <cstring>
+#include <span>
+
+#include "common/overlay_block.hpp"
+#include "platform/image_size.hpp"
+#include "platform/machine.hpp"
+#include "platform/runtime/binary_file.hpp"
+#include "viewmod/decompress_text.hpp"
+
+namespace quirn::viewmod {
+
+namespace {
+
+constexpr uint8_t kReadOnly = 0;
+constexpr uint32_t kLoadReserve = 100;
+
+// Opens the own file for reading only, putting the program's open mode back afterwards.
+void OpenOwnFile(Machine& m, BinaryFile& f, const std::string& name) {
+  const uint8_t mode = m.runtime.file_mode;
+  m.runtime.file_mode = kReadOnly;
+  f.Assign(name);
+  f.Reset();
+  m.runtime.file_mode = mode;
+}
+
+struct LoadContext {
+  Machine* m;
+  BinaryFile* file;
+  uint8_t* text;
+  uint16_t size;
+  uint32_t stored;
+};
+
+constexpr uint16_t kTooMuchText = 1;
+
+uint16_t ReadCompressed(void* user_data, uint8_t* buffer, uint16_t* count) {
+  auto& c = *static_cast<LoadContext*>(user_data);
+  uint32_t done = 0;
+  c.file->BlockRead(buffer, *count, &done);
+  c.m->runtime.CheckIO();
+  *count = static_cast<uint16_t>(done);
+  return 0;
+}
+
+// A stream that would run past TextSize is damaged or foreign: it stops the decoding rather
+// than writing past the block.
+uint16_t StoreText(void* user_data, const uint8_t* buffer, uint16_t count) {
+  auto& c = *static_cast<LoadContext*>(user_data);
+  if (c.stored + count > c.size) return kTooMuchText;
+  std::memcpy(c.text + c.stored, buffer, count);
+  c.stored += count;
+  return 0;
+}
+
+void DeriveDivider(int8_t& v, uint8_t& divider) {
+  if (v < 0) {
+    divider = static_cast<uint8_t>(-v - 1);
+    v = 1;
+  } else {
+    divider = 0;
+    if (v == 0) v = 1;
+  }
+}
+
+}  // namespace
+
+bool ReadModuleTail(Machine& m, ViewerState& s) {
+  Runtime& rt = m.runtime;
+  s.own_name = rt.ParamStr(0);
+  BinaryFile f(m);
+  OpenOwnFile(m, f, s.own_name);
+  // The image rule reads the header (and, for a native module, its tables) through the file.
+  const auto image = ExecutableImage([&f](uint32_t offset, std::span<uint8_t> out) {
+    uint32_t done = 0;
+    f.Seek(offset);
+    f.BlockRead(out.data(), static_cast<uint32_t>(out.size()), &done);
+    return done == out.size();
+  });
+  uint8_t block_bytes[kOverlayBlockSize] = {};
+  uint8_t info_bytes[kFileInformationSize] = {};
+  if (image) {
+    f.Seek(image->image_end);
+    f.BlockRead(block_bytes, kOverlayBlockSize);
+    f.BlockRead(info_bytes, kFileInformationSize);
+  }
+  f.Close();
+  const bool io_ok = rt.IOResult() == 0;
+  const OverlayBlock block = ParseOverlayBlock(block_bytes);
+  const FileInformation info = ParseFileInformation(info_bytes);
+  s.TableStart = block.TableStart;
+  s.TableSize = block.TableSize;
+  s.TextOffset = info.TextOffset;
+  s.TextSize = info.TextSize;
+  const bool magic_ok = block.IsViewerModule() || block.HasTables();
+  return io_ok && image && magic_ok && info.TextSize != 0;
+}
+
+bool LoadModuleConfig(Machine& m, ViewerState& s) {
+  bool taken = false;
+  if (s.TableSize != 0) {
+    BinaryFile f(m);
+    OpenOwnFile(m, f, s.own_name);
+    f.Seek(s.TableStart);
+    char magic[4] = {};
+    f.BlockRead(magic, sizeof magic);
+    if (m.runtime.PendingIOResult() == 0 && std::memcmp(magic, "QCF1", 4) == 0) {
+      PaletteTable palette;
+      f.BlockRead(palette.data(), sizeof palette);
+      // A cut palette would leave the screen in half-read colours: keep the start-up ones.
+      if (m.runtime.PendingIOResult() == 0) s.palette = palette;
+      ModuleSettings settings;
+      f.BlockRead(&settings, sizeof settings);
+      if (m.runtime.PendingIOResult() == 0) {
+        s.settings = settings;
+        taken = true;
+      }
+    }
+    f.Close();
+    m.runtime.IOResult();
+  }
+  DeriveSettings(s);
+  return taken;
+}
+
+void DeriveSettings(ViewerState& s) {
+  ModuleSettings& c = s.settings;
+  int8_t speed = c.Speed;
+  int8_t reader_speed = c.ReaderSpeed;
+  DeriveDivider(speed, s.SpeedDivider);
+  DeriveDivider(reader_speed, s.ReaderSpeedDivider);
+  c.Speed = speed;
+  c.ReaderSpeed = reader_speed;
+  if (c.AccelDiv == 0) c.AccelDiv = 1;
+  if (c.WinSpeedDiv == 0) c.WinSpeedDiv = 1;
+  // The mouse sensitivities divide.
+  if (c.MsSensX == 0) c.MsSensX = 1;
+  if (c.MsSensY == 0) c.MsSensY = 1;
+}
+
+bool LoadText(Machine& m, ViewerState& s) {
+  Runtime& rt = m.runtime;
+  const uint32_t need = uint32_t{kDecompressWorkSize} + s.TextSize + kLoadReserve;
+  if (rt.heap().MemAvail() < need) return false;
+  s.TextBuffer = static_cast<uint8_t*>(rt.GetMem(s.TextSize));
+  s.reader = std::make_unique<txtpack::MemoryReader>(m, s.TextBuffer, s.TextSize, true);
+
+  BinaryFile f(m);
+  OpenOwnFile(m, f, s.own_name);
+  f.Seek(s.TextOffset);
+  rt.CheckIO();
+  void* work = rt.GetMem(kDecompressWorkSize);
+  LoadContext context{&m, &f, s.TextBuffer, s.TextSize, 0};
+  const uint16_t result = DecompressText(&context, ReadCompressed, StoreText, work);
+  rt.FreeMem(work, kDecompressWorkSize);
+  f.Close();
+  rt.CheckIO();
+  return result == 0 && context.stored == s.TextSize;
+}
+
+}  // namespace quirn::viewmod

@@ -1,0 +1,17 @@
+#pragma once
+// QuirnM, the viewer module at the front of every self-viewing executable: it reads its own
+// file's tail, decodes the text behind it into memory and shows it full-screen.
+#include <string>
+#include <vector>
+
+namespace quirn {
+class Machine;
+}
+
+namespace quirn::viewmod {
+
+// Exit codes: 0 at a normal end, after an emergency exit and after a failed load; 7 without a
+// VGA; 8 when the own file's tail is not valid; a run-time error's code.
+int QuirnMMain(Machine& m, const std::vector<std::string>& args);
+
+}  // namespace quirn::viewmod

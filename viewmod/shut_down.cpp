@@ -1,0 +1,46 @@
+#include "viewmod/shut_down.hpp"
+
+#include "platform/machine.hpp"
+#include "viewmod/crtc.hpp"
+#include "viewmod/keyboard_handler.hpp"
+#include "viewmod/mouse.hpp"
+#include "viewmod/pc_calls.hpp"
+#include "viewmod/text_display.hpp"
+
+namespace quirn::viewmod {
+
+namespace {
+constexpr uint16_t kTextBufferCells = 0x4000;  // the 32 KB of the colour text buffer
+constexpr uint16_t kBlankCell = 0x0720;
+}  // namespace
+
+void ShutDown(Machine& m, ViewerState& s) {
+  SpeakerOff(m);
+  RemoveMouse(m, s);
+  RemoveKeyboardHandler(m, s);
+  if (s.reader && s.reader->Opened) s.reader->Done();
+
+  for (uint16_t i = 0; i < kTextBufferCells; ++i)
+    m.memory.Write16(FarPtr{kTextSegment, static_cast<uint16_t>(2u * i)}, kBlankCell);
+  SetStartAddress(m, 0);
+  SetPresetRowScan(m, 0);
+  SetLineCompare(m, kLineCompareOff);
+  SetCursorShape(m, 6, 7);
+  Registers r;
+  r.ax = 0x1C02;
+  r.cx = 0x00FF;
+  r.es = s.video_state_segment;
+  r.bx = 0;
+  m.Interrupt(0x10, r);
+  r = Registers{};
+  r.ax = 0x0200;
+  r.bx = 0;
+  r.dx = 0;
+  m.Interrupt(0x10, r);
+
+  if (s.emergency) m.runtime.WriteLn("QUIRN: Emergency exit!");
+  if (m.runtime.ErrorCode() != 0) m.runtime.WriteLn("QUIRN: Fatal Runtime-Error occured!");
+  if (s.normal_end) EmptyKeyboardBuffer(m);
+}
+
+}  // namespace quirn::viewmod

@@ -1,0 +1,181 @@
+#pragma once
+// The viewer module's state: what its routines share, written by the start-up, the display, the
+// keys and the interrupt routines. One per run; the routines take it by reference.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/vga_palette.hpp"
+#include "platform/memory.hpp"
+#include "txtpack/long_string.hpp"
+#include "txtpack/memory_reader.hpp"
+#include "txtpack/read_line.hpp"
+#include "viewmod/module_settings.hpp"
+
+namespace quirn::viewmod {
+
+inline constexpr uint16_t kNoWrap = txtpack::ReadLineSettings::kNoLimit;  // 65533
+
+// One display line of the ring: its text (null below the end of the text), where it starts,
+// where the next line starts, and its line number.
+struct LineRecord {
+  txtpack::LongString text;
+  int32_t pos = 0;
+  int32_t next = 0;
+  int32_t line = 1;
+  bool ended_by_line_end = false;
+  bool HasText() const { return !text.IsNull(); }
+};
+
+struct Geometry {
+  uint16_t columns = 80;
+  uint16_t rows = 25;
+  uint16_t char_height = 16;
+  uint16_t scan_lines = 400;
+  uint16_t half_width = 40;
+  uint16_t last_start_row = 176;  // L: the last start row of the strip
+};
+
+// Written by the keyboard interrupt routine, read and taken from by the main loop.
+struct KeyState {
+  std::array<uint8_t, 128> table{};  // bit 0 down, bit 1 came with E0h, bit 2 with E1h
+  uint8_t keys_down = 0;
+  bool key_is_down = false;
+  bool prefix_e0 = false;
+  bool prefix_e1 = false;
+  uint8_t last_code = 0;
+  uint8_t code_before_last = 0;
+  bool event = false;
+  uint16_t make_events = 0;  // counts keys going down; tells the main loop of a further key
+  bool installed = false;
+  FarPtr old_vector;
+  uint16_t saved_shift_state = 0;
+};
+
+// Written by the mouse event routine.
+struct MouseState {
+  uint16_t x = 0, y = 0;
+  uint8_t buttons = 0;  // bit 0 left, 1 right, 2 middle
+  std::array<uint16_t, 3> press_x{}, press_y{}, release_x{}, release_y{};
+  bool event = false;
+};
+
+struct Motion {
+  int8_t t = 0;       // target speed, pixel lines per frame
+  int16_t v = 0;      // velocity, sixteenths of a pixel line per frame
+  int16_t a = 0;      // acceleration, sixteenths per frame
+  uint8_t step = 0;   // pixel lines this frame
+  bool step_down = true;
+  uint8_t speed = 1;
+  uint8_t divider = 0;
+  uint16_t g = 0;
+  uint8_t top_speed = 2;
+  uint8_t set_aside_divider = 0;
+  bool restore_pending = false;
+  bool glide = false;
+  bool glide_up = false;
+  uint16_t d = 0;
+  uint16_t A = 0;
+  uint16_t frame_counter = 0;
+  uint8_t m = 0;      // mouse step, 0 = none
+  bool m_down = true;
+};
+
+struct MessageState {
+  std::string text;
+  uint8_t kind = 0;
+  uint16_t remaining = 0;  // frames; 0 with `timed` false means until closed
+  bool timed = false;
+  bool shown = false;
+  std::string last_text;
+  uint8_t last_kind = 0;
+  bool have_last = false;
+  uint16_t wanted_height = 0;  // set by ShowMessage, taken as target by the frame
+  uint16_t target_height = 0;
+  uint16_t current_height = 0;
+  int16_t height_step = 0;
+  bool height_moved = false;
+  bool shown_this_pass = false;
+  // The colour pulse of MsgAttr's foreground.
+  bool pulse = false;
+  bool restore_colour = false;  // the saved colour goes back at the next frame
+  uint8_t pulse_kind = 0;
+  uint8_t pulse_dac = 0;
+  PaletteEntry saved_colour;
+  std::array<int32_t, 3> value{}, increment{}, first{}, second{}, start_increment{};
+  int32_t slow_down = 0;
+};
+
+struct ViewerState {
+  // Start-up and configuration
+  ModuleSettings settings = BuiltInSettings();
+  PaletteTable palette{};
+  uint8_t SpeedDivider = 0;
+  uint8_t ReaderSpeedDivider = 0;
+  std::string own_name;
+  uint32_t TableStart = 0;
+  uint16_t TableSize = 0;
+  uint32_t TextOffset = 0;
+  uint16_t TextSize = 0;
+  uint16_t video_state_segment = 0;
+  uint16_t mouse_state_segment = 0;
+  uint16_t start_mouse_x = 0, start_mouse_y = 0;
+  bool mouse_present = false;
+  bool mouse_in_use = false;
+  bool emergency = false;
+  bool normal_end = false;
+  bool end_procedure_installed = false;
+
+  // The text
+  uint8_t* TextBuffer = nullptr;
+  std::unique_ptr<txtpack::MemoryReader> reader;
+
+  // Display
+  Geometry geo;
+  std::vector<LineRecord> ring;  // rows + 2 records
+  size_t head = 0;
+  int16_t pixel_offset = 0;
+  bool preset_changed = false;
+  uint16_t start_row = 20;
+  uint16_t written_start_address = 0xFFFF;
+  int16_t hoffset = 0;
+  uint16_t WrapWidth = kNoWrap;
+  bool word_wrap = true;
+  bool RawDisplay = false;
+  bool DynamicWrap = false;
+  bool at_start = true;
+  bool at_end = false;
+  int32_t furthest_pos = 0;
+  int32_t furthest_line = 1;
+  bool redraw_text = false;
+  bool redraw_status = false;
+  bool moving_this_pass = false;
+  bool posbar_on = false;
+  uint16_t posbar_len = 65535;
+  std::array<uint8_t, 16> dac_index_of{};
+  uint16_t pit_at_retrace = 0;
+  // The mouse cell as drawn: its offset in the text buffer and the attribute it covers.
+  bool mouse_cell_shown = false;
+  uint16_t mouse_cell_offset = 0;
+  uint8_t mouse_cell_saved = 0;
+  MessageState msg;
+
+  // Keys, mouse, motion
+  KeyState keys;
+  MouseState mouse;
+  Motion motion;
+  uint16_t XRange = 0, YRange = 0, YMid = 0, dead_zone_top = 0;
+  bool drag = false;
+  int16_t drag_start = 0;
+  bool horizontal_noted = false;
+  uint32_t horizontal_tick = 0;
+  bool ReaderMode = false;
+  uint8_t saved_autostop = 0, saved_divider = 0, saved_speed = 0;
+  bool key_action = false;
+  uint16_t seen_make_events = 0;
+  bool end_requested = false;
+};
+
+}  // namespace quirn::viewmod
