@@ -1,5 +1,7 @@
 #include "platform/memory.hpp"
 
+#include <algorithm>
+
 namespace quirn {
 
 Memory::Memory() : bytes_(kSize, 0) {}
@@ -22,11 +24,24 @@ void Memory::Write32(FarPtr p, uint32_t v) {
   Write16(p + 2, static_cast<uint16_t>(v >> 16));
 }
 
+// Whether `count` bytes from `p` lie in one piece: no offset wrap, not past 1 MiB.
+static bool Contiguous(FarPtr p, size_t count) {
+  return p.off + count <= 0x10000 && p.Linear() + count <= Memory::kSize && ((uint32_t{p.seg} << 4) + p.off) < Memory::kSize;
+}
+
 void Memory::ReadBlock(FarPtr p, std::span<uint8_t> out) const {
+  if (Contiguous(p, out.size())) {
+    std::copy_n(bytes_.begin() + p.Linear(), out.size(), out.begin());
+    return;
+  }
   for (size_t i = 0; i < out.size(); ++i) out[i] = Read8(p + static_cast<uint16_t>(i));
 }
 
 void Memory::WriteBlock(FarPtr p, std::span<const uint8_t> in) {
+  if (Contiguous(p, in.size())) {
+    std::copy(in.begin(), in.end(), bytes_.begin() + p.Linear());
+    return;
+  }
   for (size_t i = 0; i < in.size(); ++i) Write8(p + static_cast<uint16_t>(i), in[i]);
 }
 
@@ -35,10 +50,18 @@ void Memory::Fill(FarPtr p, uint32_t count, uint8_t value) {
 }
 
 void Memory::ReadLinear(uint32_t linear, std::span<uint8_t> out) const {
+  if (linear + out.size() <= kSize) {
+    std::copy_n(bytes_.begin() + linear, out.size(), out.begin());
+    return;
+  }
   for (size_t i = 0; i < out.size(); ++i) out[i] = bytes_[(linear + i) & (kSize - 1)];
 }
 
 void Memory::WriteLinear(uint32_t linear, std::span<const uint8_t> in) {
+  if (linear + in.size() <= kSize) {
+    std::copy(in.begin(), in.end(), bytes_.begin() + linear);
+    return;
+  }
   for (size_t i = 0; i < in.size(); ++i) bytes_[(linear + i) & (kSize - 1)] = in[i];
 }
 

@@ -1,11 +1,18 @@
 #include "platform/bios/vga_ports.hpp"
 
+#include "platform/hardware/vga.hpp"
 #include "platform/ports.hpp"
 
 namespace quirn::bios {
 
 namespace {
 constexpr uint8_t kPaletteSource = 0x20;
+}
+
+// What a read of 3DAh does to the attribute controller, without the read: the BIOS's own
+// accesses are no polling loop and take no machine time.
+void VgaPorts::ResetFlipFlop() {
+  if (vga_) vga_->attribute().ResetFlipFlop();
 }
 
 uint8_t VgaPorts::In(uint16_t port) { return ports_.In(port); }
@@ -32,21 +39,21 @@ void VgaPorts::SetSequencer(uint8_t index, uint8_t value) {
 }
 
 uint8_t VgaPorts::Attribute(uint8_t index) {
-  ports_.In(kInputStatus);
+  ResetFlipFlop();
   ports_.Out(kAttribute, index);
   const uint8_t v = ports_.In(kAttributeRead);
-  ports_.In(kInputStatus);
+  ResetFlipFlop();
   ports_.Out(kAttribute, kPaletteSource);
-  ports_.In(kInputStatus);
+  ResetFlipFlop();
   return v;
 }
 
 void VgaPorts::SetAttribute(uint8_t index, uint8_t value) {
-  ports_.In(kInputStatus);
+  ResetFlipFlop();
   ports_.Out(kAttribute, index);
   ports_.Out(kAttribute, value);
   ports_.Out(kAttribute, kPaletteSource);
-  ports_.In(kInputStatus);
+  ResetFlipFlop();
 }
 
 void VgaPorts::SetDac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {

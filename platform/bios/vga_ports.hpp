@@ -5,6 +5,7 @@
 
 namespace quirn {
 class PortBus;
+class Vga;
 }
 
 namespace quirn::bios {
@@ -26,7 +27,10 @@ class VgaPorts {
   static constexpr uint8_t kAttrFlipFlopIndex = 0x24;
   static constexpr uint8_t kAttrAddressIndex = 0x26;
 
-  explicit VgaPorts(PortBus& ports) : ports_(ports) {}
+  // `vga` is the machine's VGA when one is attached, else nullptr.
+  VgaPorts(PortBus& ports, Vga* vga) : ports_(ports), vga_(vga) {}
+
+  void ResetFlipFlop();
 
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
@@ -44,6 +48,7 @@ class VgaPorts {
 
  private:
   PortBus& ports_;
+  Vga* vga_;
 };
 
 }  // namespace quirn::bios

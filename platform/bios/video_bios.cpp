@@ -18,7 +18,7 @@ constexpr uint8_t kModeSelectBlink = 0x20;  // BIOS data 0065h
 }  // namespace
 
 VideoBios::VideoBios(Machine& m, TextGeometry start)
-    : m_(m), memory_(m.memory), vga_(m.ports), has_vga_(m.vga.attached()) {
+    : m_(m), memory_(m.memory), vga_(m.ports, m.vga.attached() ? &m.vga : nullptr), has_vga_(m.vga.attached()) {
   memory_.SetVector(0x10, m.callbacks.Register([this](Machine&, Registers& r) { Call(r); }));
   SetMode(0x03, start);
 }

@@ -40,9 +40,9 @@ void SaveRegisters(VgaPorts& vga, Memory& mem, FarPtr at) {
   for (uint8_t i = 0; i < kAttributeRegisters; ++i) mem.Write8(at + static_cast<uint16_t>(kAttr + i), vga.Attribute(i));
   mem.Write8(at + kPixelMask, vga.In(VgaPorts::kPixelMask));
   // Leave the VGA as it was found.
-  vga.In(VgaPorts::kInputStatus);
+  vga.ResetFlipFlop();
   vga.Out(VgaPorts::kAttribute, attr_address);
-  if (!(flip_flop & 0x80)) vga.In(VgaPorts::kInputStatus);
+  if (!(flip_flop & 0x80)) vga.ResetFlipFlop();
   vga.Out(VgaPorts::kSequencer, seq_index);
   vga.Out(VgaPorts::kCrtc, crtc_index);
 }
@@ -58,9 +58,9 @@ void RestoreRegisters(VgaPorts& vga, const Memory& mem, FarPtr at) {
   vga.SetCrtc(VgaCrtc::kVerticalRetraceEnd, mem.Read8(at + static_cast<uint16_t>(kCrtc + VgaCrtc::kVerticalRetraceEnd)));
   for (uint8_t i = 0; i < kAttributeRegisters; ++i) vga.SetAttribute(i, mem.Read8(at + static_cast<uint16_t>(kAttr + i)));
   vga.Out(VgaPorts::kPixelMask, mem.Read8(at + kPixelMask));
-  vga.In(VgaPorts::kInputStatus);
+  vga.ResetFlipFlop();
   vga.Out(VgaPorts::kAttribute, mem.Read8(at + kAttrAddress));
-  if (!(mem.Read8(at + kAttrFlipFlop) & 0x80)) vga.In(VgaPorts::kInputStatus);
+  if (!(mem.Read8(at + kAttrFlipFlop) & 0x80)) vga.ResetFlipFlop();
   vga.Out(VgaPorts::kSequencer, mem.Read8(at + kSeqIndex));
   vga.Out(VgaPorts::kCrtc, mem.Read8(at + kCrtcIndex));
 }

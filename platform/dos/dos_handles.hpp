@@ -24,6 +24,7 @@ struct HandleEntry {
   int drive = -1;    // the drive of a file (0 = A:), -1 for devices
   std::string name;  // full DOS name of a file, for the fault settings
   uint16_t refs = 0;  // handles that name the entry
+  bool inherit = true;  // passed on to child processes (open mode bit 7 clear)
 };
 
 // The byte table that maps handles to system file entries. DOS keeps it in the running

@@ -46,7 +46,7 @@ std::vector<DosServices::Inherited> DosServices::InheritedHandles(Handle count) 
   const Handle n = std::min<Handle>(count, impl_->handles.jft().Size());
   for (Handle h = 0; h < n; ++h) {
     const HandleEntry* e = impl_->handles.Find(h);
-    if (!e) continue;
+    if (!e || !e->inherit) continue;
     out.push_back(Inherited{h, e->kind == HandleEntry::Kind::kConsole ? e->std_fd : e->fd});
   }
   return out;

@@ -94,7 +94,10 @@ uint16_t DosServices::Open(const std::string& path, Access mode, Handle& out) {
     if (S_ISDIR(st.st_mode)) return kAccessDenied;
     if (access != Access::kRead && IsReadOnly(loc.host, st)) return kAccessDenied;
   }
-  return OpenInto(impl_->handles, loc, access, 0, 0, out);
+  if (const uint16_t err = OpenInto(impl_->handles, loc, access, 0, 0, out)) return err;
+  // Bit 7 of the mode keeps the file from the programs this one starts.
+  impl_->handles.Find(out)->inherit = (static_cast<uint8_t>(mode) & 0x80) == 0;
+  return kOk;
 }
 
 // Create (truncating) and create-new share everything but the treatment of an existing file.

@@ -74,6 +74,7 @@ class DosServices {
   // the null device, so the first file gets handle 5 as on DOS.
   //
   // Opening a directory, or a read-only file for writing, gives 5; access codes above 2 give 12.
+  // Bit 7 of the mode keeps the handle from child processes; sharing bits are ignored.
   uint16_t Open(const std::string& path, Access access, Handle& out);
   // Truncates an existing file (5 for a directory or a read-only file); attribute 01h makes the
   // file read-only while the new handle may still write.
@@ -102,7 +103,8 @@ class DosServices {
   // Handles are looked up in `jft` from now on (the running program's PSP); nullptr returns
   // to the services' own table. The table must name the same standard entries.
   void UseJobFileTable(JobFileTable* jft);
-  // What a child process inherits: for every open handle below `count`, the host descriptor
+  // What a child process inherits: for every open handle below `count` (but those opened with
+  // bit 7 of the access mode, "not inherited"), the host descriptor
   // it becomes in the child (handles naming one system file entry name one descriptor; the
   // console gives the host's own standard stream). Standard output is flushed first.
   struct Inherited {

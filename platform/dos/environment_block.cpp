@@ -16,35 +16,33 @@ bool HasName(const std::string& entry, const char* name) {
 
 }  // namespace
 
+std::vector<std::string> SplitList(const std::string& list, char separator) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(separator, start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) items.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return items;
+}
+
 std::string DosPathList(const DosServices& dos, const std::string& host_list) {
   std::string out;
-  size_t start = 0;
-  while (start <= host_list.size()) {
-    size_t end = host_list.find(':', start);
-    if (end == std::string::npos) end = host_list.size();
-    const std::string dir = host_list.substr(start, end - start);
-    if (!dir.empty() && dir[0] == '/') {
-      if (!out.empty()) out += ';';
-      out += dos.DosNameOfHost(dir);
-    }
-    start = end + 1;
+  for (const std::string& dir : SplitList(host_list, ':')) {
+    if (dir[0] != '/') continue;  // a relative folder means nothing to DOS
+    if (!out.empty()) out += ';';
+    out += dos.DosNameOfHost(dir);
   }
   return out;
 }
 
 std::string HostPathList(const DosServices& dos, const std::string& dos_list) {
   std::string out;
-  size_t start = 0;
-  while (start <= dos_list.size()) {
-    size_t end = dos_list.find(';', start);
-    if (end == std::string::npos) end = dos_list.size();
-    const std::string dir = dos_list.substr(start, end - start);
-    start = end + 1;
-    if (dir.empty()) continue;
-    std::string host;
-    if (dir[0] == '/') {
-      host = dir;
-    } else {
+  for (const std::string& dir : SplitList(dos_list, ';')) {
+    std::string host = dir;
+    if (dir[0] != '/') {
       const uint16_t err = dos.HostPath(dir, host);
       if (err != kOk && err != kFileNotFound) continue;  // a folder no host path leads to
     }

@@ -30,6 +30,8 @@ std::vector<std::string> ReadEnvironmentStrings(const Memory& mem, uint16_t segm
 // The strings a host process receives: PATH in host form.
 std::vector<std::string> HostEnvironment(const DosServices& dos, const std::vector<std::string>& strings);
 
+// The non-empty items of a list such as PATH.
+std::vector<std::string> SplitList(const std::string& list, char separator);
 // ";"-separated DOS folders as ":"-separated host folders, and back.
 std::string HostPathList(const DosServices& dos, const std::string& dos_list);
 std::string DosPathList(const DosServices& dos, const std::string& host_list);

@@ -40,8 +40,10 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   }
   for (int fd = 0; !err && fd < kHighestHandleFd; ++fd)
     if (!wanted[fd] && fd != report_fd) ::close(fd);
-  for (int fd = kHighestHandleFd; !err && fd < 1024; ++fd)
-    if (fd != report_fd) ::close(fd);
+  if (!err) {
+    ::close_range(kHighestHandleFd, static_cast<unsigned>(report_fd) - 1, 0);
+    ::close_range(static_cast<unsigned>(report_fd) + 1, ~0u, 0);
+  }
   if (!err) {
     ::execve(c.program.c_str(), argv, envp);
     err = errno;

@@ -41,32 +41,34 @@ uint8_t XmsDriver::Move(FarPtr record) {
   const uint32_t dst_offset = mem_.Read32(record + 12);
   if (length % 2) return 0xA7;
 
-  // Each side is a span of a block, or of conventional memory below 1 MiB.
-  std::vector<uint8_t> staging(length);
-  if (src_handle == 0) {
-    const uint32_t linear = FarPtr::FromPacked(src_offset).Linear();
-    if (uint64_t{linear} + length > Memory::kSize) return 0xA4;
-  } else {
-    const auto it = blocks_.find(src_handle);
-    if (it == blocks_.end()) return 0xA3;
-    if (uint64_t{src_offset} + length > it->second.size()) return 0xA4;
-  }
-  if (dst_handle == 0) {
-    const uint32_t linear = FarPtr::FromPacked(dst_offset).Linear();
-    if (uint64_t{linear} + length > Memory::kSize) return 0xA6;
-  } else {
-    const auto it = blocks_.find(dst_handle);
-    if (it == blocks_.end()) return 0xA5;
-    if (uint64_t{dst_offset} + length > it->second.size()) return 0xA6;
-  }
-  if (src_handle == 0)
-    mem_.ReadLinear(FarPtr::FromPacked(src_offset).Linear(), staging);
+  // Each side is a span of a block, or of conventional memory below 1 MiB (handle 0).
+  struct Side {
+    uint8_t* block;   // nullptr for conventional memory
+    uint32_t linear;  // conventional memory only
+  };
+  auto locate = [&](uint16_t handle, uint32_t offset, uint8_t bad_handle, uint8_t bad_offset, Side& side) -> uint8_t {
+    if (handle == 0) {
+      side = Side{nullptr, FarPtr::FromPacked(offset).Linear()};
+      return uint64_t{side.linear} + length > Memory::kSize ? bad_offset : 0;
+    }
+    const auto it = blocks_.find(handle);
+    if (it == blocks_.end()) return bad_handle;
+    if (uint64_t{offset} + length > it->second.size()) return bad_offset;
+    side = Side{it->second.data() + offset, 0};
+    return 0;
+  };
+  Side src{}, dst{};
+  if (const uint8_t e = locate(src_handle, src_offset, 0xA3, 0xA4, src)) return e;
+  if (const uint8_t e = locate(dst_handle, dst_offset, 0xA5, 0xA6, dst)) return e;
+  std::vector<uint8_t> staging(length);  // overlapping moves within a block come out right
+  if (src.block)
+    std::copy_n(src.block, length, staging.begin());
   else
-    std::copy_n(blocks_[src_handle].begin() + src_offset, length, staging.begin());
-  if (dst_handle == 0)
-    mem_.WriteLinear(FarPtr::FromPacked(dst_offset).Linear(), staging);
+    mem_.ReadLinear(src.linear, staging);
+  if (dst.block)
+    std::copy(staging.begin(), staging.end(), dst.block);
   else
-    std::copy(staging.begin(), staging.end(), blocks_[dst_handle].begin() + dst_offset);
+    mem_.WriteLinear(dst.linear, staging);
   return 0;
 }
 

@@ -39,14 +39,17 @@ double ScanTiming::NextChange(double micros) const {
 
 InputStatus1 VgaInputStatus::Read(const ScanTiming& timing) {
   uint64_t now = clock_.NowMicros();
-  if (clock_.IsVirtual() && now == last_read_micros_) {
-    const double next = timing.NextChange(static_cast<double>(now));
-    const auto target = static_cast<uint64_t>(std::ceil(next));
+  InputStatus1 status = timing.StatusAt(static_cast<double>(now));
+  if (clock_.IsVirtual() && polled_ && now - last_read_micros_ <= kPollGapMicros && status.value == last_status_) {
+    const auto target = static_cast<uint64_t>(std::ceil(timing.NextChange(static_cast<double>(now))));
     clock_.Wait(target > now ? target - now : 1);
     now = clock_.NowMicros();
+    status = timing.StatusAt(static_cast<double>(now));
   }
+  polled_ = true;
   last_read_micros_ = now;
-  return timing.StatusAt(static_cast<double>(now));
+  last_status_ = status.value;
+  return status;
 }
 
 }  // namespace quirn

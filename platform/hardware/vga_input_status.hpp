@@ -4,9 +4,11 @@
 // miscellaneous output register set up.
 //
 // Under the virtual clock time passes only while a program waits, and a loop that polls 3DAh
-// is such a wait: a read that finds the clock where the previous read left it first lets the
-// time pass until either bit changes. So "wait for the retrace" loops end after a few reads,
-// at the same machine time in every run.
+// is such a wait. Each port access takes a microsecond there, but a retrace wait polled at that
+// rate would take some 14,000 reads a frame; so a read that comes at most kPollGapMicros after
+// the previous one and finds the same status lets the time pass until either bit changes.
+// "Wait for the retrace" loops end after a few reads per change, at the same machine time in
+// every run; reads further apart see the status exactly as the clock gives it.
 #include <cstdint>
 
 namespace quirn {
@@ -39,12 +41,16 @@ struct ScanTiming {
 
 class VgaInputStatus {
  public:
+  static constexpr uint64_t kPollGapMicros = 2;
+
   explicit VgaInputStatus(Clock& clock) : clock_(clock) {}
   InputStatus1 Read(const ScanTiming& timing);
 
  private:
   Clock& clock_;
-  uint64_t last_read_micros_ = UINT64_MAX;
+  bool polled_ = false;
+  uint64_t last_read_micros_ = 0;
+  uint8_t last_status_ = 0;
 };
 
 }  // namespace quirn

@@ -177,12 +177,20 @@ void FitGlyph(const std::vector<uint8_t>& g16, int height, std::array<uint8_t, 3
   }
 }
 
+bool IsBlank(const std::vector<uint8_t>& glyph) {
+  for (uint8_t row : glyph)
+    if (row) return false;
+  return true;
+}
+
 // The glyphs of a font with a Unicode table in CP437 order; a character it lacks is fitted from
-// the complete 16-line font.
+// the complete 16-line font. A blank glyph for anything but a space counts as lacking (the
+// 14-line font's pilcrow is one).
 ConsoleFont BuildFont(const PsfFont& font, const PsfFont& cp437_16) {
   std::map<char32_t, size_t> glyph_of;
   for (size_t g = 0; g < font.unicode.size(); ++g)
-    for (char32_t cp : font.unicode[g]) glyph_of.emplace(cp, g);
+    for (char32_t cp : font.unicode[g])
+      if (cp == U' ' || cp == U'\u00A0' || !IsBlank(font.glyphs[g])) glyph_of.emplace(cp, g);
   ConsoleFont out;
   out.height = font.height;
   for (size_t c = 0; c < 256; ++c) {

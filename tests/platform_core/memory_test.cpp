@@ -21,6 +21,37 @@ TEST(Memory, LinearAddressWrapsAtOneMebibyte) {
   EXPECT_EQ(mem.Read8(FarPtr{0, 0}), 0x5A);
 }
 
+TEST(Memory, BlockCopiesWrapLikeSingleBytes) {
+  // Where each of the four bytes written from a start lands.
+  struct Case {
+    const char* what;
+    FarPtr start;
+    uint32_t expected[4];
+  } cases[] = {
+      {"inside a segment", {0x2000, 0x0010}, {0x20010, 0x20011, 0x20012, 0x20013}},
+      {"offset wraps in its segment", {0x2000, 0xFFFE}, {0x2FFFE, 0x2FFFF, 0x20000, 0x20001}},
+      {"past 1 MiB to 0", {0xFFFF, 0x000E}, {0xFFFFE, 0xFFFFF, 0x00000, 0x00001}},
+  };
+  const uint8_t bytes[4] = {1, 2, 3, 4};
+  for (const auto& c : cases) {
+    Memory mem;
+    mem.WriteBlock(c.start, bytes);
+    uint8_t back[4] = {};
+    mem.ReadBlock(c.start, back);
+    for (int i = 0; i < 4; ++i) {
+      const uint32_t a = c.expected[i];
+      EXPECT_EQ(mem.Read8(FarPtr{static_cast<uint16_t>(a >> 4), static_cast<uint16_t>(a & 0xF)}), bytes[i]) << c.what;
+      EXPECT_EQ(back[i], bytes[i]) << c.what;
+    }
+  }
+  Memory mem;
+  mem.WriteLinear(0xFFFFE, bytes);
+  EXPECT_EQ(mem.Read8(FarPtr{0, 1}), 4) << "linear copies wrap at 1 MiB";
+  uint8_t back[4] = {};
+  mem.ReadLinear(0xFFFFE, back);
+  EXPECT_EQ(back[3], 4);
+}
+
 TEST(Memory, DifferentSegmentOffsetPairsAlias) {
   Memory mem;
   mem.Write32(FarPtr{0x1234, 0x0005}, 0x11223344);

@@ -91,6 +91,9 @@ TEST_F(Exec, ChildInheritsExactlyTheHandlesOfTheTable) {
   m->memory.Write8(psp + static_cast<uint16_t>(Psp::kHandleTable + 8), 0xFF);
   ASSERT_EQ(hidden, 6);
   m->memory.Write8(psp + static_cast<uint16_t>(Psp::kHandleTable + 6), 0xFF);
+  // Opened "not inherited" (mode bit 7), it stays with the parent.
+  test::WriteFile(Host("private.txt"), "");
+  ASSERT_EQ(OpenFile("private.txt", 0x3D82), 6);
 
   const Registers r = Run("HANDLES.SH", "");
   ASSERT_FALSE(r.carry) << r.ax;

@@ -1,6 +1,7 @@
 #include "tools/command_com/command_com.hpp"
 
 #include "platform/dos/dos_path.hpp"
+#include "platform/dos/environment_block.hpp"
 #include "platform/machine.hpp"
 
 namespace quirn::command_com {
@@ -59,14 +60,7 @@ Kind ResolveProgram(Machine& m, const std::string& name, std::string& path) {
   if (last.empty()) return Kind::kNotFound;
   if (const Kind k = TryName(m, name, has_extension, path); k != Kind::kNotFound) return k;
   if (cut != std::string::npos) return Kind::kNotFound;  // a name with a folder is not searched for
-  const std::string list = m.runtime.GetEnv("PATH").value_or("");
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(';', start);
-    if (end == std::string::npos) end = list.size();
-    std::string dir = list.substr(start, end - start);
-    start = end + 1;
-    if (dir.empty()) continue;
+  for (std::string dir : dos::SplitList(m.runtime.GetEnv("PATH").value_or(""), ';')) {
     if (!dos::IsSeparator(dir.back())) dir += '\\';
     if (const Kind k = TryName(m, dir + name, has_extension, path); k != Kind::kNotFound) return k;
   }

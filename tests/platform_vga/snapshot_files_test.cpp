@@ -1,0 +1,169 @@
+// Fonts from the Debian console font files, PNG snapshots, and the vgashot tool end to end.
+#include <png.h>
+
+#include <cstdio>
+
+#include "platform/host/png_writer.hpp"
+#include "tests/platform_vga/vga_fixture.hpp"
+#include "tests/support/test_support.hpp"
+
+namespace quirn::test {
+namespace {
+
+host::Frame ReadPng(const std::string& path) {
+  host::Frame f;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return f;
+  image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
+  std::vector<uint32_t> px(PNG_IMAGE_SIZE(image) / 4);
+  if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return f;
+  f.width = static_cast<int>(image.width);
+  f.height = static_cast<int>(image.height);
+  for (uint32_t& p : px) p &= 0x00FFFFFF;
+  f.pixels = std::move(px);
+  return f;
+}
+
+int LitRows(const host::ConsoleFont& f, uint8_t ch) {
+  int n = 0;
+  for (int r = 0; r < 32; ++r) n += f.rows[ch][static_cast<size_t>(r)] != 0;
+  return n;
+}
+
+TEST(ConsoleFont, EachHeightHasEveryCp437GlyphWithinItsRows) {
+  for (int height : {8, 14, 16}) {
+    const host::ConsoleFont& f = host::ConsoleFontFor(height);
+    EXPECT_EQ(f.height, height);
+    for (int ch = 0; ch < 256; ++ch) {
+      for (int r = height; r < 32; ++r) ASSERT_EQ(f.rows[static_cast<size_t>(ch)][static_cast<size_t>(r)], 0) << height << " " << ch;
+      const bool blank = ch == 0x00 || ch == 0x20 || ch == 0xFF;
+      EXPECT_EQ(LitRows(f, static_cast<uint8_t>(ch)) == 0, blank) << "height " << height << " char " << ch;
+    }
+    EXPECT_EQ(f.rows[0xDB][0], 0xFF);  // the full block fills the cell
+    EXPECT_EQ(f.rows[0xDB][static_cast<size_t>(height - 1)], 0xFF);
+  }
+}
+
+TEST(ConsoleFont, HeightsBetweenTheCutsTakeTheNextTallerOne) {
+  EXPECT_EQ(&host::ConsoleFontFor(1), &host::ConsoleFontFor(8));
+  EXPECT_EQ(&host::ConsoleFontFor(9), &host::ConsoleFontFor(14));
+  EXPECT_EQ(&host::ConsoleFontFor(15), &host::ConsoleFontFor(16));
+  EXPECT_EQ(&host::ConsoleFontFor(32), &host::ConsoleFontFor(16));
+}
+
+TEST(ConsoleFont, ParserRejectsWhatIsNoFont) {
+  host::PsfFont f;
+  std::string error;
+  EXPECT_FALSE(host::ParsePsf({'h', 'e', 'l', 'l', 'o'}, f, error));
+  EXPECT_FALSE(error.empty());
+  std::vector<uint8_t> cut{0x36, 0x04, 0x00, 0x10};
+  cut.resize(4 + 100);
+  EXPECT_FALSE(host::ParsePsf(cut, f, error));
+  EXPECT_NE(error.find("short"), std::string::npos);
+  EXPECT_FALSE(host::LoadPsfFile("/nonexistent/font.psf.gz", f, error));
+}
+
+TEST(ConsoleFont, Psf2WithUnicodeTable) {
+  // Two glyphs of 8x2; glyph 1 stands for U+2500 and, after a sequence, nothing else.
+  std::vector<uint8_t> b = {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0,
+                            2,    0,    0,    0,    2, 0, 0, 0, 2,  0, 0, 0, 8, 0, 0, 0};
+  b.insert(b.end(), {0x00, 0x00, 0xFF, 0x81});
+  b.insert(b.end(), {'A', 0xFF, 0xE2, 0x94, 0x80, 0xFE, 'x', 'y', 0xFF});
+  host::PsfFont f;
+  std::string error;
+  ASSERT_TRUE(host::ParsePsf(b, f, error)) << error;
+  ASSERT_EQ(f.glyphs.size(), 2u);
+  EXPECT_EQ(f.glyphs[1], (std::vector<uint8_t>{0xFF, 0x81}));
+  EXPECT_EQ(f.unicode[0], (std::vector<char32_t>{U'A'}));
+  EXPECT_EQ(f.unicode[1], (std::vector<char32_t>{U'\u2500'}));
+}
+
+TEST(PngWriter, PicturesReadBackPixelForPixel) {
+  TempDir dir;
+  host::Frame f;
+  f.width = 3;
+  f.height = 2;
+  f.pixels = {0x000000, 0xFF0055, 0x0482FB, 0xFFFFFF, 0x123456, 0xAA5500};
+  std::string error;
+  ASSERT_TRUE(host::WritePng(f, dir / "a.png", error)) << error;
+  const host::Frame back = ReadPng(dir / "a.png");
+  EXPECT_EQ(back.width, 3);
+  EXPECT_EQ(back.height, 2);
+  EXPECT_EQ(back.pixels, f.pixels);
+  EXPECT_FALSE(host::WritePng(f, dir / "no/such/folder.png", error));
+  EXPECT_NE(error.find("folder.png"), std::string::npos);
+  f.pixels.pop_back();
+  EXPECT_FALSE(host::WritePng(f, dir / "b.png", error));
+  EXPECT_FALSE(FileExists(dir / "b.png"));
+}
+
+TEST(Vgashot, ScriptedRegistersGiveTheFrameTheRendererShows) {
+  TempDir dir;
+  WriteFile(dir / "s.txt",
+            "# white on blue 'A's, then a split screen and 8-dot cells\n"
+            "fill B800:0 7D0 1F41\n"
+            "poke B800:0 C4 4E C4 4E\n"
+            "out 3D4 0F18\n"
+            "out 3D4 0F09\n"
+            "out 3D4 0F07\n"
+            "out 3C4 01\n"
+            "out 3C5 01\n"
+            "in 3DA\n"
+            "int10 0100 0000 2000 0000\n");
+  const RunResult r = test::Run({BinPath("vgashot"), dir / "s.txt", dir / "s.png"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const host::Frame shot = ReadPng(dir / "s.png");
+  VgaMachine v;
+  v.m->memory.Fill(FarPtr{0xB800, 0}, 0, 0);
+  for (int a = 0; a < 2000; ++a) v.SetCell(a, 'A', 0x1F);
+  v.SetCell(0, 0xC4, 0x4E);
+  v.SetCell(1, 0xC4, 0x4E);
+  v.Crtc(0x18, 0x0F);
+  v.Crtc(0x09, 0x0F);
+  v.Crtc(0x07, 0x0F);
+  v.Sequencer(0x01, 0x01);
+  v.Crtc(0x0A, 0x20);
+  const host::Frame expected = v.Render();
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 400);
+  EXPECT_EQ(shot.pixels, expected.pixels);
+  // Line 16 (after line compare 15) shows row 0 again.
+  EXPECT_EQ(FramePixels(shot, 16 + 4, 0, 16), FramePixels(shot, 4, 0, 16));
+}
+
+struct BadScriptCase {
+  const char* script;
+  const char* message;
+};
+
+TEST(Vgashot, BadScriptsNameTheirLine) {
+  const BadScriptCase cases[] = {
+      {"in 3DA\nfrob 1\n", ":2: unknown command 'frob'"},
+      {"out 3D4 123\n", ":1: out takes"},
+      {"\n\nint10 0003 0 0\n", ":3: int10 takes"},
+      {"poke B800 41\n", ":1: poke takes"},
+      {"poke B800:0 41 1FF\n", ":1: poke: '1FF'"},
+      {"fill B800:0 20000 0720\n", ":1: fill takes"},
+      {"in 3DAX\n", ":1: in takes"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    WriteFile(dir / "bad.txt", c.script);
+    const RunResult r = test::Run({BinPath("vgashot"), dir / "bad.txt", dir / "bad.png"});
+    EXPECT_NE(r.exit_code, 0) << c.script;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(dir / "bad.png"));
+  }
+  const RunResult missing = test::Run({BinPath("vgashot"), dir / "none.txt", dir / "x.png"});
+  EXPECT_NE(missing.exit_code, 0);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+  const RunResult usage = test::Run({BinPath("vgashot")});
+  EXPECT_EQ(usage.exit_code, 2);
+  const RunResult help = test::Run({BinPath("vgashot"), "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("int10 AX BX CX DX"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quirn::test

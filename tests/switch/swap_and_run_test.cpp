@@ -1,0 +1,217 @@
+// The run with each swap medium: the switcher's memory comes back byte for byte, its handles
+// are hidden from the program and open again afterwards, and the failures give their results.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "switch/image_layout.hpp"
+#include "switch/swap_records.hpp"
+#include "tests/switch/run_fixture.hpp"
+
+namespace quirn::switcher {
+namespace {
+
+struct Block {
+  uint16_t mcb;
+  std::vector<uint8_t> bytes;  // the MCB paragraph and the block
+};
+
+class SwapMediumTest : public RunFixture {
+ protected:
+  uint16_t extra_ = 0;
+
+  // Another block of the switcher and its whole memory filled with a pattern, so that what
+  // the program's image overwrites shows.
+  void FillMemory() {
+    Registers r;
+    r.ax = 0x4800;
+    r.bx = 0x0300;
+    ASSERT_TRUE(m->Interrupt(0x21, r));
+    ASSERT_FALSE(r.carry);
+    extra_ = r.ax;
+    uint32_t x = 12345;
+    auto fill = [&](uint16_t seg, uint32_t from, uint32_t to) {
+      for (uint32_t i = from; i < to; ++i) {
+        x = x * 1103515245u + 12345u;
+        m->memory.Write8(FarPtr{static_cast<uint16_t>(seg + i / 16), static_cast<uint16_t>(i % 16)},
+                         static_cast<uint8_t>(x >> 16));
+      }
+    };
+    fill(Psp(), layout::kImageEnd, uint32_t{Mcb{m->memory, static_cast<uint16_t>(Psp() - 1)}.Size()} * 16);
+    fill(extra_, 0, 0x300 * 16);
+  }
+
+  std::vector<Block> Snapshot() const {
+    std::vector<Block> blocks;
+    const uint16_t env = m->memory.Read16(FarPtr{Psp(), layout::kEnvSegment});
+    for (const uint16_t seg : {Psp(), extra_, env}) {
+      const auto mcb = static_cast<uint16_t>(seg - 1);
+      Block b{mcb, std::vector<uint8_t>((Mcb{m->memory, mcb}.Size() + 1u) * 16)};
+      for (size_t i = 0; i < b.bytes.size(); ++i)
+        b.bytes[i] = m->memory.Read8(FarPtr{static_cast<uint16_t>(mcb + i / 16), static_cast<uint16_t>(i % 16)});
+      // The switcher's working variables, written by the run before it swaps out.
+      if (seg == Psp())
+        std::fill(b.bytes.begin() + 16 + layout::kSaveArea, b.bytes.begin() + 16 + layout::kImageEnd, 0);
+      blocks.push_back(std::move(b));
+    }
+    return blocks;
+  }
+
+  uint8_t KindUsed() const {
+    return SwapControl{m->memory, FarPtr{Psp(), layout::kSwapControlData}}.Kind();
+  }
+};
+
+TEST_F(SwapMediumTest, MemoryComesBackByteForByteOnEveryMedium) {
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> settings;
+    uint8_t kind;
+    const char* swap_seen;  // what the program sees in the swap folder
+  } cases[] = {
+      {"EMS", {}, kSwapEms, ""},
+      {"EMS 3.2", {{"EMS_VERSION", "3.2"}}, kSwapEms, ""},
+      {"too little EMS gives way to XMS", {{"EMS", "16"}}, kSwapXms, ""},
+      {"XMS", {{"EMS", "0"}}, kSwapXms, ""},
+      {"file", {{"EMS", "0"}, {"XMS", "0"}}, kSwapFile, "unique"},
+      {"remote file", {{"EMS", "0"}, {"XMS", "0"}, {"REMOTE", "C"}}, kSwapFile, "unique"},
+      {"DOS 2 file", {{"EMS", "0"}, {"XMS", "0"}, {"DOS_VERSION", "2.11"}}, kSwapFile, "$$AAAAAA.AAA\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings = Settings();
+    for (const auto& [k, v] : c.settings) settings.Set(k, v);
+    s.reset();
+    StartSwitcher();
+    FillMemory();
+    // Big enough that loading it overwrites everything the switcher gave up.
+    Child("rec", 0, "", false, 600 * 1024);
+    const std::vector<Block> before = Snapshot();
+    ASSERT_EQ(Run("REC.", "a b"), 0x0000);
+    EXPECT_EQ(KindUsed(), c.kind);
+    const std::vector<Block> after = Snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(after[i].mcb, before[i].mcb);
+      EXPECT_TRUE(after[i].bytes == before[i].bytes) << "block at " << std::hex << before[i].mcb;
+    }
+    EXPECT_EQ(SeenArgs("rec"), (std::vector<std::string>{"a", "b"}));
+    const std::string seen = Seen("rec", "swap");
+    if (std::string_view(c.swap_seen) == "unique") {
+      EXPECT_EQ(seen.size(), 9u) << seen;  // eight characters made up by DOS
+      EXPECT_EQ(Seen("rec", "modes"), "600\n");
+    } else {
+      EXPECT_EQ(seen, c.swap_seen);
+    }
+    EXPECT_EQ(ListSwap(), "");
+  }
+}
+
+TEST_F(SwapMediumTest, Dos2TakesTheFirstFreeNameOfTheSeries) {
+  settings.Set("EMS", "0").Set("XMS", "0").Set("DOS_VERSION", "2.11");
+  test::WriteFile(cwd + "/swap/$$AAAAAA.AAA", "taken");
+  StartSwitcher();
+  Child("rec");
+  ASSERT_EQ(Run("REC."), 0x0000);
+  EXPECT_EQ(Seen("rec", "swap"), "$$AAAAAA.AAA\n$$AAAAAA.AAB\n");
+  EXPECT_EQ(test::ReadFile(cwd + "/swap/$$AAAAAA.AAA"), "taken");
+  EXPECT_EQ(ListSwap(), "$$AAAAAA.AAA ");
+}
+
+TEST_F(SwapMediumTest, HandlesFromFiveOnAreHiddenFromTheProgramAndOpenAfterwards) {
+  StartSwitcher();
+  test::WriteFile(cwd + "/data.txt", "0123456789");
+  Registers r;
+  r.ax = 0x3D00;
+  r.ds = Psp();
+  r.dx = layout::kScratch;
+  m->memory.WriteBlock(FarPtr{Psp(), layout::kScratch}, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("DATA.TXT"), 9));
+  ASSERT_TRUE(m->Interrupt(0x21, r));
+  ASSERT_FALSE(r.carry);
+  const uint16_t handle = r.ax;
+  ASSERT_EQ(handle, 5);
+  Child("rec", 0, "", false);
+  ASSERT_EQ(Run("REC.", "<data.txt >out.txt"), 0x0000);
+  // The standard handles, AUX and PRN; 5 is the listing's own.
+  EXPECT_EQ(Seen("rec", "fds"), "0 1 2 3 4 5 ");
+
+  r = Registers{};
+  r.ax = 0x3F00;
+  r.bx = handle;
+  r.cx = 4;
+  r.ds = Psp();
+  r.dx = layout::kScratch;
+  ASSERT_TRUE(m->Interrupt(0x21, r));
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(r.ax, 4);
+  EXPECT_EQ(m->memory.Read8(FarPtr{Psp(), layout::kScratch}), '0');
+  // The redirection files and the duplicates are closed again: the next file gets handle 6.
+  r = Registers{};
+  r.ax = 0x3D00;
+  r.ds = Psp();
+  r.dx = 0x0100;
+  m->memory.WriteBlock(FarPtr{Psp(), 0x0100}, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("DATA.TXT"), 9));
+  ASSERT_TRUE(m->Interrupt(0x21, r));
+  EXPECT_EQ(r.ax, 6);
+}
+
+TEST_F(SwapMediumTest, ResultsOfFailuresBeforeAndAfterTheSwap) {
+  test::WriteFile(cwd + "/data.txt", "not a program");
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> settings;
+    const char* program;
+    const char* params;
+    uint16_t result;
+  } cases[] = {
+      {"exit code", {}, "REC.", "", 0x0007},
+      {"missing program", {}, "NOSUCH.EXE", "", 0x0200},
+      {"wildcards", {}, "RE?.", "", 0x0203},
+      {"directory only", {}, "SWAP\\", "", 0x0203},
+      {"bad drive", {}, "Q:REC.", "", 0x0201},
+      {"not executable", {}, "DATA.TXT", "", 0x030B},
+      {"redirection syntax", {}, "REC.", "a >", 0x0600},
+      {"missing input file", {}, "REC.", "<none.txt", 0x0602},
+      {"no room for the file", {{"EMS", "0"}, {"XMS", "0"}, {"DISK_FULL_AFTER", "100"}}, "REC.", "", 0x0101},
+      {"remote file is not extended", {{"EMS", "0"}, {"XMS", "0"}, {"DISK_FULL_AFTER", "100"}, {"REMOTE", "C"}},
+       "REC.", "", 0x0502},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings = Settings();
+    for (const auto& [k, v] : c.settings) settings.Set(k, v);
+    s.reset();
+    StartSwitcher();
+    Child("rec", 7);
+    ::unlink((cwd + "/rec.args").c_str());
+    EXPECT_EQ(Run(c.program, c.params), c.result);
+    EXPECT_EQ(test::FileExists(cwd + "/rec.args"), c.result == 0x0007);
+    EXPECT_EQ(ListSwap(), "");
+  }
+}
+
+TEST_F(SwapMediumTest, FatalPathsEndWith255AndLeaveNoSwapFile) {
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> settings;
+  } cases[] = {
+      {"program stays resident", {{"CHILD_RESIDENT", "1"}, {"EMS", "0"}, {"XMS", "0"}}},
+      {"program stays resident, EMS", {{"CHILD_RESIDENT", "1"}}},
+      {"swap file cannot be read", {{"FAIL_READ", "*"}, {"EMS", "0"}, {"XMS", "0"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings = Settings();
+    for (const auto& [k, v] : c.settings) settings.Set(k, v);
+    s.reset();
+    StartSwitcher();
+    Child("rec");
+    EXPECT_EQ(ExitCodeOf("REC."), 255);
+    EXPECT_TRUE(test::FileExists(cwd + "/rec.args"));
+    EXPECT_EQ(ListSwap(), "");
+  }
+}
+
+}  // namespace
+}  // namespace quirn::switcher
