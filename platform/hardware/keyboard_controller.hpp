@@ -41,7 +41,9 @@ class KeyboardController {
 
   Pic& pic_;
   Keyboard& keyboard_;
-  uint8_t data_ = 0;
+  // The last byte the keyboard sent at power-on is its self-test answer; a program that looks
+  // at port 60h before any key sees no key held.
+  uint8_t data_ = 0xAA;
   bool full_ = false;
   bool last_write_command_ = false;
   bool expect_command_byte_ = false;

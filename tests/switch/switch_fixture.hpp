@@ -61,13 +61,14 @@ struct SwitchFixture : ::testing::Test {
   // then runs `extra` and ends with `exit_code`. `padding` bytes of comment make its image big.
   void Child(const std::string& name, int exit_code = 0, const std::string& extra = "", bool read_stdin = false,
              size_t padding = 0) {
+    // Its PATH is what the test made of the DOS one; the tools are named by their paths.
     std::string s = "#!/bin/sh\n";
     s += "printf '%s\\n' \"$@\" > " + name + ".args\n";
-    s += "env | sort > " + name + ".env\n";
-    s += "ls /proc/self/fd | tr '\\n' ' ' > " + name + ".fds\n";
-    s += "ls -A swap > " + name + ".swap\n";
-    s += "for f in swap/*; do [ -e \"$f\" ] && stat -c %a \"$f\"; done > " + name + ".modes\n";
-    if (read_stdin) s += "cat > " + name + ".stdin\n";
+    s += "/usr/bin/env | /usr/bin/sort > " + name + ".env\n";
+    s += "/usr/bin/ls /proc/self/fd | /usr/bin/tr '\\n' ' ' > " + name + ".fds\n";
+    s += "/usr/bin/ls -A swap > " + name + ".swap\n";
+    s += "for f in swap/*; do [ -e \"$f\" ] && /usr/bin/stat -c %a \"$f\"; done > " + name + ".modes\n";
+    if (read_stdin) s += "/usr/bin/cat > " + name + ".stdin\n";
     s += extra + "\nexit " + std::to_string(exit_code) + "\n";
     if (padding) s += "#" + std::string(padding, 'x') + "\n";
     test::WriteFile(cwd + "/" + name, s);
