@@ -10,6 +10,7 @@
 
 #include "platform/host/cp437.hpp"
 #include "platform/runtime/direct_console.hpp"
+#include "tests/support/pseudo_terminal.hpp"
 
 namespace quirn {
 namespace {
@@ -20,15 +21,7 @@ struct PtyFixture : ::testing::Test {
   std::string slave;
   termios initial{};
   void SetUp() override {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    slave = ::ptsname(master);
-    // Output exactly as written, so the test sees the console's bytes and not LF made CR LF.
-    ASSERT_EQ(::tcgetattr(master, &initial), 0);
-    initial.c_oflag &= static_cast<tcflag_t>(~OPOST);
-    ASSERT_EQ(::tcsetattr(master, TCSANOW, &initial), 0);
+    ASSERT_TRUE(test::OpenPseudoTerminal(master, slave, initial));
   }
   void TearDown() override {
     if (master >= 0) ::close(master);
