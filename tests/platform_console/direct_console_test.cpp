@@ -10,7 +10,6 @@
 
 #include "platform/host/cp437.hpp"
 #include "platform/runtime/direct_console.hpp"
-#include "tests/support/pseudo_terminal.hpp"
 
 namespace quirn {
 namespace {
@@ -21,7 +20,15 @@ struct PtyFixture : ::testing::Test {
   std::string slave;
   termios initial{};
   void SetUp() override {
-    ASSERT_TRUE(test::OpenPseudoTerminal(master, slave, initial));
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    slave = ::ptsname(master);
+    // Output exactly as written, so the test sees the console's bytes and not LF made CR LF.
+    ASSERT_EQ(::tcgetattr(master, &initial), 0);
+    initial.c_oflag &= static_cast<tcflag_t>(~OPOST);
+    ASSERT_EQ(::tcsetattr(master, TCSANOW, &initial), 0);
   }
   void TearDown() override {
     if (master >= 0) ::close(master);

@@ -26,42 +26,24 @@ namespace {
 
 // A pseudo-terminal: the display opens the slave side, the test is the user at the master.
 struct Pty : ::testing::Test {
-  int master = -1;
-  std::string slave;
-  termios initial{};
+  test::PseudoTerminal pty;
+  std::string slave = pty.SlavePath();
+  termios initial = pty.Mode();
   void SetUp() override {
-    ASSERT_TRUE(test::OpenPseudoTerminal(master, slave, initial));
     winsize ws{};
     ws.ws_col = 80;
     ws.ws_row = 25;
-    ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &ws), 0);
+    ASSERT_EQ(::ioctl(pty.Master(), TIOCSWINSZ, &ws), 0);
     ::setenv("COLORTERM", "truecolor", 1);
   }
-  void TearDown() override {
-    if (master >= 0) ::close(master);
-  }
-  termios Mode() const {
-    termios t{};
-    EXPECT_EQ(::tcgetattr(master, &t), 0);
-    return t;
-  }
+  termios Mode() const { return pty.Mode(); }
   bool SameMode(const termios& a, const termios& b) const {
     return a.c_lflag == b.c_lflag && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
            a.c_cc[VMIN] == b.c_cc[VMIN];
   }
   // What the display has written so far.
-  std::string Shown() {
-    std::string got;
-    pollfd p{master, POLLIN, 0};
-    while (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
-      char buf[4096];
-      const ssize_t n = ::read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    return got;
-  }
-  void Type(const std::string& bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  std::string Shown() { return pty.ShownSoFar(); }
+  void Type(const std::string& bytes) { pty.Type(bytes); }
   std::string PollFor(Display& d, const std::string& want) {
     test::RecordingInput in;
     return test::PollUntil(d, in, want);
