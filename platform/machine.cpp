@@ -7,6 +7,7 @@
 
 #include "platform/bios/keyboard_bios.hpp"
 #include "platform/bios/timer_bios.hpp"
+#include "platform/input_router.hpp"
 
 namespace quirn {
 
@@ -29,6 +30,7 @@ Machine::Machine(MachineOptions options)
       pit(ports, *clock),
       speaker(ports, pit, *clock),
       keyboard_controller(ports, pic, keyboard),
+      mouse(*this, settings.MouseButtons()),
       video_bios(*this, bios::GeometryForRows(settings.TextRows())),
       kernel(*this),
       ems(*this),
@@ -36,9 +38,21 @@ Machine::Machine(MachineOptions options)
       runtime(*this, std::move(options.args), options.host_program_path, options.program_paragraphs) {
   bios::InstallTimerBios(*this);
   bios::InstallKeyboardBios(*this);
+  mouse.Install();
+  display_factory_ = std::move(options.display);
+  full_screen_ = options.full_screen;
+  speaker.SetToneSink([this](double hz) { display().Tone(hz); });
+  if (const auto script = settings.Get("INPUT"); script && !script->empty()) {
+    std::vector<host::ScriptEvent> events;
+    if (host::LoadInputScript(*script, events, start_error_))
+      for (auto& e : events) ScheduleInput(std::move(e));
+  }
 }
 
-Machine::~Machine() { console.Flush(); }
+Machine::~Machine() {
+  console.Flush();
+  display_.reset();
+}
 
 MachineOptions Machine::HostOptions(int argc, char** argv) {
   // A standard handle the shell left closed would be taken by the next file opened, and the

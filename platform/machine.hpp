@@ -6,6 +6,8 @@
 //     quirn::Machine m(quirn::Machine::HostOptions(argc, argv));
 //     return quirn::RunProgram(m, quirn::cfgcomp::QuirnCfgMain);
 //   }
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/clock.hpp"
 #include "platform/dos/dos_kernel.hpp"
 #include "platform/dos/dos_services.hpp"
+#include "platform/drivers/mouse_driver.hpp"
 #include "platform/drivers/ems_driver.hpp"
 #include "platform/drivers/xms_driver.hpp"
 #include "platform/hardware/keyboard.hpp"
@@ -22,6 +25,8 @@
 #include "platform/hardware/pic.hpp"
 #include "platform/hardware/pit.hpp"
 #include "platform/hardware/vga.hpp"
+#include "platform/host/display.hpp"
+#include "platform/host/input_script.hpp"
 #include "platform/interrupts.hpp"
 #include "platform/memory.hpp"
 #include "platform/ports.hpp"
@@ -45,7 +50,11 @@ struct MachineOptions {
   // Paragraphs of memory the program's block asks for, PSP included, as an executable's
   // header asks DOS; 0 takes all free memory. What is not taken stays free for EXEC.
   uint16_t program_paragraphs = 0;
+  // Makes the display instead of QUIRN_DISPLAY's choice (tests watch what is presented).
+  std::function<std::unique_ptr<host::Display>()> display;
 };
+
+class InputRouter;
 
 class Machine {
  public:
@@ -97,7 +106,7 @@ class Machine {
   // Busy-wait loops call Idle each pass. An interrupt point; on the virtual clock 50 us pass,
   // less than the 64 us of a vertical retrace pulse, so a retrace wait that idles cannot miss
   // one, and loops on ticks or keys end deterministically.
-  void Idle() { InterruptPoint(kIdleMicros); }
+  void Idle() { InterruptPoint(kIdleMicros, true); }
   // What HLT does: waits until the next hardware event can come (at most 1 ms) and delivers
   // it. On the virtual clock time jumps straight to that event.
   void WaitForInterrupt();
@@ -109,6 +118,15 @@ class Machine {
   // message on standard error, when the machine cannot start (an unreadable input script).
   bool Start();
   static constexpr int kStartFailureExitCode = 125;
+
+  // Host input at a machine time, as the input script gives it (QUIRN_INPUT loads one at start).
+  void ScheduleInput(host::ScriptEvent event);
+  // The display the screen goes to, opened at Start or at the first interrupt point.
+  host::Display& display();
+  // Shows the screen as it is now, then gives the host back what the display took (terminal
+  // modes): before a child program runs and on the way out. The next interrupt point takes
+  // the display again.
+  void ReleaseDisplay();
 
   static constexpr uint32_t kPortAccessMicros = 1;
   static constexpr uint32_t kIdleMicros = 50;
@@ -122,17 +140,32 @@ class Machine {
   std::unique_ptr<Clock> clock;
 
  private:
-  void InterruptPoint(uint32_t virtual_micros);
-  void ServiceDevices(uint64_t now);
+  void InterruptPoint(uint32_t virtual_micros, bool waiting = false);
+  void ServiceDevices(uint64_t now, bool waiting = false);
+  void RunInput(uint64_t now);
+  void ApplyInput(const host::ScriptEvent& e);
+  void OpenDisplay();
+  void ServiceDisplay(uint64_t now, bool waiting);
+  void PresentFrame();
+  uint64_t NextRetraceStart(uint64_t now) const;
   void DeliverInterrupts();
   void RunHardwareInterrupt(int irq, uint8_t vector);
   uint64_t NextDeviceEvent(uint64_t now) const;
 
   std::unique_ptr<OutputSink> own_console_;
   bool interrupts_enabled_ = true;
-  uint8_t irq_running_ = 0;      // IRQs whose routine is running (never re-entered)
+  uint16_t irq_running_ = 0;     // IRQs whose routine is running (never re-entered); bit 8 mouse
   uint64_t timer_requests_ = 0;  // channel 0 periods taken as IRQ 0 so far
   std::string start_error_;
+  std::multimap<uint64_t, host::ScriptEvent> input_;
+  std::function<std::unique_ptr<host::Display>()> display_factory_;
+  bool full_screen_ = false;
+  std::unique_ptr<host::Display> display_;
+  std::unique_ptr<InputRouter> host_input_;
+  bool display_shows_ = false;  // not headless: frames are worth scanning out
+  host::Frame frame_;
+  uint64_t next_poll_ = 0;
+  uint64_t next_retrace_ = 0;
 
  public:
   OutputSink& console;
@@ -143,6 +176,7 @@ class Machine {
   PcSpeaker speaker;
   Keyboard keyboard;
   KeyboardController keyboard_controller;
+  MouseDriver mouse;
   bios::VideoBios video_bios;
   dos::DosKernel kernel;
   EmsDriver ems;

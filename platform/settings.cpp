@@ -56,6 +56,12 @@ uint8_t Settings::DosMinor() const {
 
 uint32_t Settings::HeapSize() const { return static_cast<uint32_t>(GetNumber("HEAP_SIZE", 589824)); }
 
+int Settings::MouseButtons() const {
+  const std::string v = Get("MOUSE").value_or("2");
+  if (v == "0") return 0;
+  return v == "3" ? 3 : 2;
+}
+
 bool Settings::HasVga() const { return Get("VGA").value_or("1") != "0"; }
 
 int Settings::TextRows() const {

@@ -10,6 +10,13 @@
 //   QUIRN_VGA          1 | 0, whether the VGA ports answer   (default 1)
 //   QUIRN_TEXT_ROWS    25 | 28 | 43 | 50, rows of the text screen at start (default 25)
 //   QUIRN_TTY          terminal of the direct-to-screen console (default /dev/tty)
+//   QUIRN_DISPLAY      window | terminal | headless, where a full-screen program shows its
+//                      screen (default: window if one can be opened, else terminal when
+//                      there is one, else headless); headless also keeps a console program's
+//                      keys from the terminal
+//   QUIRN_INPUT        file of timed keys, mouse events and snapshots (format in
+//                      platform/host/input_script.hpp); a faulty line stops the start
+//   QUIRN_MOUSE        0 | 2 | 3, no mouse driver or the buttons of the mouse (default 2)
 //
 // Devices added later read their own QUIRN_ names through Get().
 #include <cstdint>
@@ -42,6 +49,8 @@ class Settings {
   bool HasVga() const;
   // Rows of the text screen the machine starts with: 25, 28, 43 or 50 (anything else: 25).
   int TextRows() const;
+  // Buttons of the mouse (QUIRN_MOUSE: 0 no mouse driver, 2 or 3); default 2.
+  int MouseButtons() const;
   // Drives A..Z (index 0..25) that exist, with their host folder.
   std::map<int, DriveSetting> Drives() const;
 

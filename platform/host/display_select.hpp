@@ -1,0 +1,25 @@
+#pragma once
+// Which display a program gets (QUIRN_DISPLAY = window | terminal | headless).
+//
+// A program that takes over the screen gets the one named, or by default the window when a
+// graphical display can be opened, else the terminal when there is one, else headless. A
+// console program keeps the terminal as it is: it gets the terminal's keys (the console key
+// source) unless QUIRN_DISPLAY is headless, and never a window.
+#include <memory>
+#include <string>
+
+#include "platform/host/display.hpp"
+
+namespace quirn::host {
+
+struct DisplayRequest {
+  std::string setting;  // the value of QUIRN_DISPLAY, empty when not set
+  bool full_screen = false;
+  std::string tty_path;
+  std::string title;
+};
+
+// nullptr with `error` set when the display named cannot be opened or the name is unknown.
+std::unique_ptr<Display> OpenDisplay(const DisplayRequest& request, std::string& error);
+
+}  // namespace quirn::host

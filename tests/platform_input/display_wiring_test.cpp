@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "platform/bios/bell.hpp"
+#include "platform/bios/bios_data_area.hpp"
+#include "platform/machine.hpp"
+
+namespace quirn::test {
+namespace {
+
+// Records what the machine hands it and sends the keys it is given at its next Poll.
+struct FakeDisplay final : host::Display {
+  struct Log {
+    int presents = 0;
+    int polls = 0;
+    int frame_width = 0;
+    int text_columns = 0;
+    std::vector<double> tones;
+    std::vector<uint8_t> codes_to_send;
+    bool close = false;
+  };
+  Log& log;
+  bool wants_frame;
+  FakeDisplay(Log& l, bool frame) : log(l), wants_frame(frame) {}
+  std::string Name() const override { return "fake"; }
+  void Present(const host::Frame& frame, const host::TextScanout& text) override {
+    ++log.presents;
+    log.frame_width = frame.width;
+    log.text_columns = text.columns;
+  }
+  bool WantsFrame() const override { return wants_frame; }
+  void Poll(host::HostInput& input) override {
+    ++log.polls;
+    for (uint8_t c : log.codes_to_send) input.ScanCode(c);
+    log.codes_to_send.clear();
+    if (log.close) input.CloseRequested();
+    log.close = false;
+  }
+  void Tone(double hz) override { log.tones.push_back(hz); }
+};
+
+struct DisplayWiring : ::testing::Test {
+  StringOutputSink out;
+  FakeDisplay::Log log;
+  std::unique_ptr<Machine> Make(bool full_screen, bool wants_frame = false) {
+    MachineOptions o;
+    o.settings.Set("CLOCK", "virtual");
+    o.console = &out;
+    o.full_screen = full_screen;
+    o.display = [this, wants_frame] { return std::make_unique<FakeDisplay>(log, wants_frame); };
+    auto m = std::make_unique<Machine>(std::move(o));
+    EXPECT_TRUE(m->Start());
+    return m;
+  }
+};
+
+TEST_F(DisplayWiring, OneFramePresentedPerRetrace) {
+  auto m = Make(true, true);
+  m->WaitMicros(1000000);
+  EXPECT_GE(log.presents, 69);
+  EXPECT_LE(log.presents, 71);
+  EXPECT_EQ(log.frame_width, 720);
+  EXPECT_EQ(log.text_columns, 80);
+}
+
+TEST_F(DisplayWiring, TextOnlyDisplayGetsNoPixels) {
+  auto m = Make(true, false);
+  m->WaitMicros(100000);
+  EXPECT_GT(log.presents, 0);
+  EXPECT_EQ(log.frame_width, 0);
+}
+
+TEST_F(DisplayWiring, HostScanCodesGoThroughTheKeyboardToTheBuffer) {
+  auto m = Make(true);
+  log.codes_to_send = {0xE0, 0x50, 0xE0, 0xD0, 0x1E, 0x9E};
+  m->WaitMicros(5000);
+  Registers r;
+  r.ax = 0x1000;
+  m->Interrupt(0x16, r);
+  EXPECT_EQ(r.ax, 0x50E0);
+  r.ax = 0x1000;
+  m->Interrupt(0x16, r);
+  EXPECT_EQ(r.ax, 0x1E61);
+}
+
+TEST_F(DisplayWiring, ClosedWindowIsAnEscPress) {
+  auto m = Make(true);
+  log.close = true;
+  Registers r;
+  r.ax = 0x0000;
+  m->Interrupt(0x16, r);
+  EXPECT_EQ(r.ax, 0x011B);
+}
+
+TEST_F(DisplayWiring, ConsoleProgramIsPolledOnlyWhileItWaits) {
+  auto m = Make(false);
+  const int before = log.polls;
+  for (int i = 0; i < 5000; ++i) m->In(0x61);  // 5 ms of port reads
+  EXPECT_EQ(log.polls, before);
+  m->WaitMicros(5000);
+  EXPECT_GT(log.polls, before);
+}
+
+TEST_F(DisplayWiring, PollsAreRateLimitedToOneAMillisecond) {
+  auto m = Make(true);
+  const int before = log.polls;
+  for (int i = 0; i < 10000; ++i) m->In(0x61);  // 10 ms of port reads
+  EXPECT_GE(log.polls - before, 9);
+  EXPECT_LE(log.polls - before, 11);
+}
+
+TEST_F(DisplayWiring, BellSoundsTheSpeakerForAMoment) {
+  auto m = Make(false);
+  const uint64_t start = m->clock->NowMicros();
+  bios::SoundBell(*m);
+  EXPECT_GE(m->clock->NowMicros() - start, bios::kBellMicros);
+  ASSERT_EQ(log.tones.size(), 2u);
+  EXPECT_NEAR(log.tones[0], 896.4, 0.1);
+  EXPECT_EQ(log.tones[1], 0.0);
+}
+
+}  // namespace
+}  // namespace quirn::test
