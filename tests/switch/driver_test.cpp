@@ -33,6 +33,21 @@ TEST_F(DriverTest, AKeyPressedInTimeChoosesTheEntryWithItsScanCode) {
   EXPECT_EQ(m->memory.Read8(bda::At(static_cast<uint16_t>(head + 1))), 0x1E);
 }
 
+TEST_F(DriverTest, TheSemicolonFlagWaitsForAKeyAfterTheRun) {
+  Menu({"36", "59,;REC.", "60,REC."});
+  for (const char* entry : {"59", "60"}) {
+    SCOPED_TRACE(entry);
+    m.reset();
+    Child("rec");
+    Start();
+    Key(entry[1] == '9' ? 0x3B : 0x3C);
+    Key(0x1E);
+    ASSERT_EQ(RunSwitcher(), 0);
+    const bool key_left = m->memory.Read16(bda::At(bda::kKeyboardHead)) != m->memory.Read16(bda::At(bda::kKeyboardTail));
+    EXPECT_EQ(key_left, entry[1] == '0');
+  }
+}
+
 TEST_F(DriverTest, WithoutAKeyTheWaitEndsAtTheTargetTickAndChoosesEntry00) {
   Menu({"36", "59,REC. f1", "00,REC. none"});
   Child("rec");
