@@ -226,5 +226,72 @@ TEST(ViewerKeys, MessageWindowOpensAndClosesByItsStepAndGivesThePulsedColourBack
   EXPECT_EQ(m.vga.dac().Entry(dac), before);
 }
 
+
+TEST(ViewerMouse, VerticalMouseWorksLikeAJoystickWithADeadZoneAbove) {
+  ViewerRun run(SelfViewingFile(Lines(300)));
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  // YMid = (16 + MsDistA 2) x MsSensY 8 = 144; the dead zone reaches up to 16 x 8 = 128.
+  // Below the middle m = (y - 144) div 8 lines a frame less one, one line every second frame
+  // at m = 1, at most the character height + 1.
+  struct Step {
+    int y;
+    int in_four_frames;
+  } steps[] = {{144, 0}, {168, 8}, {152, 2}, {136, 0}, {144 + 8 * 20, 64}};
+  for (const auto& st : steps) {
+    run.MouseTo(320, st.y);
+    run.Passes(3);
+    const int before = Moved(run);
+    run.Passes(4);
+    EXPECT_EQ(Moved(run) - before, st.in_four_frames) << "y " << st.y;
+  }
+  // Up from the dead zone's top edge moves up; a key held puts the pointer back to the middle.
+  run.MouseTo(320, 120 - 8 * 3);
+  run.Passes(3);
+  const int before = Moved(run);
+  run.Passes(4);
+  EXPECT_EQ(Moved(run) - before, -4 * 3);
+  run.Down(0x2A);
+  run.Passes(3);
+  run.Up(0x2A);
+  EXPECT_EQ(run.state().mouse.y, 144);
+  const int held = Moved(run);
+  run.Passes(4);
+  EXPECT_EQ(Moved(run), held);
+}
+
+TEST(ViewerKeys, CommandKeysShowTheirMessages) {
+  constexpr uint8_t kF = 0x21, kR = 0x13;
+  ViewerRun run(SelfViewingFile(Lines(300, std::string(90, 'z'))));
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  Chord(run, {}, kF);
+  run.Passes(10);
+  EXPECT_TRUE(Shows(run, "File: \"" + run.machine().runtime.ParamStr(0) + "\""));
+
+  Chord(run, {}, kR);
+  run.Passes(10);
+  EXPECT_TRUE(Shows(run, "Reader's mode: ON"));
+  // ReaderSpeed -25: one pixel line every 25th frame.
+  const int start = Moved(run);
+  run.Passes(100);
+  EXPECT_EQ(Moved(run) - start, 4);
+  Chord(run, {}, kR);
+  run.Passes(10);
+  EXPECT_TRUE(Shows(run, "Reader's mode: OFF"));
+  const int stopped = Moved(run);
+  run.Passes(30);
+  EXPECT_EQ(Moved(run), stopped);
+
+  // Dynamic wrap: the lines wrap at the visible width, here 40 columns further right.
+  Chord(run, {kCtrl}, kW);
+  run.Passes(10);
+  EXPECT_TRUE(Shows(run, "Dynamic-Wrap ON"));
+  EXPECT_EQ(run.state().WrapWidth, 80);
+  Chord(run, {kCtrl}, kRight, kGrey);
+  EXPECT_EQ(run.state().hoffset, 40);
+  EXPECT_EQ(run.state().WrapWidth, 120);
+}
+
 }  // namespace
 }  // namespace quirn::test
