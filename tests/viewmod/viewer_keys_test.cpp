@@ -227,6 +227,41 @@ TEST(ViewerKeys, MessageWindowOpensAndClosesByItsStepAndGivesThePulsedColourBack
 }
 
 
+TEST(ViewerKeys, ScrollingThroughTheStripsEndsKeepsTheRowsInOrder) {
+  ViewerRun run(SelfViewingFile(Lines(600)));
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  for (int i = 0; i < 12; ++i) Chord(run, {}, kEquals);  // speed 16: a line a frame
+  auto expect_consecutive = [&](const char* when) {
+    const auto rows = run.Rows();
+    const int first = std::stoi(rows[0].substr(12));
+    for (int r = 1; r < 24; ++r)
+      ASSERT_EQ(rows[static_cast<size_t>(r)], [&] {
+        std::string line = "Line number " + std::to_string(first + r);
+        line.resize(80, ' ');
+        return line;
+      }()) << when << " row " << r;
+  };
+  std::vector<int> start_rows;
+  run.Down(kDown, kGrey);
+  for (int i = 0; i < 400; ++i) {
+    run.Pass();
+    start_rows.push_back(run.StartAddress() / 80);
+    if (run.PresetRowScan() == 0) expect_consecutive("down");
+  }
+  run.Up(kDown, kGrey);
+  run.Passes(20);
+  EXPECT_EQ(*std::max_element(start_rows.begin(), start_rows.end()), 176);
+  EXPECT_EQ(*std::min_element(start_rows.begin(), start_rows.end()), 20);
+  run.Down(kUp, kGrey);
+  for (int i = 0; i < 450; ++i) {
+    run.Pass();
+    if (run.PresetRowScan() == 0) expect_consecutive("up");
+  }
+  run.Up(kUp, kGrey);
+  EXPECT_EQ(run.Rows()[0].substr(0, 14), "Line number 1 ");
+}
+
 TEST(ViewerMouse, VerticalMouseWorksLikeAJoystickWithADeadZoneAbove) {
   ViewerRun run(SelfViewingFile(Lines(300)));
   ASSERT_EQ(run.Start(), std::nullopt);
