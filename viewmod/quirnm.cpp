@@ -60,9 +60,7 @@ bool KeyOrButtonDown(const ViewerState& s) { return s.keys.key_is_down || MouseB
 
 }  // namespace
 
-int QuirnMMain(Machine& m, const std::vector<std::string>&) {
-  // The state outlives this routine: the end procedure runs after it has returned or thrown.
-  auto state = std::make_shared<ViewerState>();
+std::optional<int> StartViewer(Machine& m, const std::shared_ptr<ViewerState>& state) {
   ViewerState& s = *state;
 
   ProbeMouse(m, s);
@@ -108,8 +106,15 @@ int QuirnMMain(Machine& m, const std::vector<std::string>&) {
   CloseMessage(s);
   ToStart(s);
   PlaceMouseForViewing(m, s);
-  RunViewer(m, s);
-  s.normal_end = true;
+  return std::nullopt;
+}
+
+int QuirnMMain(Machine& m, const std::vector<std::string>&) {
+  // The state outlives this routine: the end procedure runs after it has returned or thrown.
+  auto state = std::make_shared<ViewerState>();
+  if (const auto code = StartViewer(m, state)) return *code;
+  RunViewer(m, *state);
+  state->normal_end = true;
   return 0;
 }
 

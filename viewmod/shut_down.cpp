@@ -19,6 +19,9 @@ void ShutDown(Machine& m, ViewerState& s) {
   RemoveMouse(m, s);
   RemoveKeyboardHandler(m, s);
   if (s.reader && s.reader->Opened) s.reader->Done();
+  // The program ends anyway; the block goes back so that the heap is whole for whoever runs on.
+  if (s.TextBuffer) m.runtime.FreeMem(s.TextBuffer, s.TextSize);
+  s.TextBuffer = nullptr;
 
   for (uint16_t i = 0; i < kTextBufferCells; ++i)
     m.memory.Write16(FarPtr{kTextSegment, static_cast<uint16_t>(2u * i)}, kBlankCell);

@@ -18,24 +18,14 @@ void VgaPorts::ResetFlipFlop() {
 uint8_t VgaPorts::In(uint16_t port) { return ports_.In(port); }
 void VgaPorts::Out(uint16_t port, uint8_t value) { ports_.Out(port, value); }
 
-uint8_t VgaPorts::Crtc(uint8_t index) {
-  ports_.Out(kCrtc, index);
-  return ports_.In(kCrtc + 1);
+uint8_t VgaPorts::Indexed(uint16_t port, uint8_t index) {
+  ports_.Out(port, index);
+  return ports_.In(static_cast<uint16_t>(port + 1));
 }
 
-void VgaPorts::SetCrtc(uint8_t index, uint8_t value) {
-  ports_.Out(kCrtc, index);
-  ports_.Out(kCrtc + 1, value);
-}
-
-uint8_t VgaPorts::Sequencer(uint8_t index) {
-  ports_.Out(kSequencer, index);
-  return ports_.In(kSequencer + 1);
-}
-
-void VgaPorts::SetSequencer(uint8_t index, uint8_t value) {
-  ports_.Out(kSequencer, index);
-  ports_.Out(kSequencer + 1, value);
+void VgaPorts::SetIndexed(uint16_t port, uint8_t index, uint8_t value) {
+  ports_.Out(port, index);
+  ports_.Out(static_cast<uint16_t>(port + 1), value);
 }
 
 uint8_t VgaPorts::Attribute(uint8_t index) {

@@ -35,10 +35,10 @@ class VgaPorts {
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
 
-  uint8_t Crtc(uint8_t index);
-  void SetCrtc(uint8_t index, uint8_t value);
-  uint8_t Sequencer(uint8_t index);
-  void SetSequencer(uint8_t index, uint8_t value);
+  uint8_t Crtc(uint8_t index) { return Indexed(kCrtc, index); }
+  void SetCrtc(uint8_t index, uint8_t value) { SetIndexed(kCrtc, index, value); }
+  uint8_t Sequencer(uint8_t index) { return Indexed(kSequencer, index); }
+  void SetSequencer(uint8_t index, uint8_t value) { SetIndexed(kSequencer, index, value); }
   // Attribute registers; each access leaves the flip-flop in the address state and the screen
   // on (palette address source set).
   uint8_t Attribute(uint8_t index);
@@ -47,6 +47,10 @@ class VgaPorts {
   void Dac(uint8_t index, uint8_t& r, uint8_t& g, uint8_t& b);
 
  private:
+  // An index/data pair: the index to `port`, the data at `port` + 1.
+  uint8_t Indexed(uint16_t port, uint8_t index);
+  void SetIndexed(uint16_t port, uint8_t index, uint8_t value);
+
   PortBus& ports_;
   Vga* vga_;
 };

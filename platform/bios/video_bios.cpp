@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/bios/bell.hpp"
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/video_state.hpp"
 #include "platform/hardware/vga_attribute.hpp"
@@ -18,7 +19,10 @@ constexpr uint8_t kModeSelectBlink = 0x20;  // BIOS data 0065h
 }  // namespace
 
 VideoBios::VideoBios(Machine& m, TextGeometry start)
-    : m_(m), memory_(m.memory), vga_(m.ports, m.vga.attached() ? &m.vga : nullptr), has_vga_(m.vga.attached()) {
+    : bell([&m] { SoundBell(m); }),
+      memory_(m.memory),
+      vga_(m.ports, m.vga.attached() ? &m.vga : nullptr),
+      has_vga_(m.vga.attached()) {
   memory_.SetVector(0x10, m.callbacks.Register([this](Machine&, Registers& r) { Call(r); }));
   SetMode(0x03, start);
 }

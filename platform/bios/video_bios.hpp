@@ -36,7 +36,7 @@ class VideoBios {
 
   void Call(Registers& r);
 
-  // Sounds the bell for a BEL in teletype output. Nothing until the speaker's owner sets it.
+  // Sounds the bell for a BEL in teletype output: the BIOS beep on the speaker; tests replace it.
   std::function<void()> bell;
 
  private:
@@ -59,7 +59,6 @@ class VideoBios {
   FarPtr Cell(uint8_t page, int row, int column) const;
   TextGeometry CurrentGeometry() const;
 
-  Machine& m_;
   Memory& memory_;
   VgaPorts vga_;
   bool has_vga_;

@@ -54,6 +54,9 @@ void DosKernel::BuildPsp(uint16_t psp, uint16_t top, uint16_t environment, uint1
   mem.Fill(p, 0x100, 0);
   mem.Write16(p + Psp::kInt20, 0x20CD);
   mem.Write16(p + Psp::kTopOfMemory, top);
+  // DOS keeps the terminate, Ctrl-C and critical-error vectors of the start in the PSP.
+  for (uint16_t i = 0; i < 3; ++i)
+    mem.Write32(p + static_cast<uint16_t>(0x0A + 4 * i), mem.Vector(static_cast<uint8_t>(0x22 + i)).Packed());
   mem.Write16(p + Psp::kParent, parent);
   mem.Fill(p + Psp::kHandleTable, 20, JobFileTable::kFree);
   mem.Write16(p + Psp::kEnvironment, environment);

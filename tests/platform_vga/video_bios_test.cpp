@@ -114,6 +114,17 @@ Snapshot Take(const VgaMachine& v) {
   return s;
 }
 
+// INT 10h AX=1C01h/1C02h with the buffer at 5000:0010.
+Registers StateCall(VgaMachine& v, uint16_t ax, uint16_t cx) {
+  Registers r;
+  r.ax = ax;
+  r.cx = cx;
+  r.es = 0x5000;
+  r.bx = 0x0010;
+  EXPECT_TRUE(v.m->Interrupt(0x10, r));
+  return r;
+}
+
 TEST(VideoBios, SavedStateComesBackWholeAfterTheViewerChangedIt) {
   VgaMachine v;
   // A state that differs from the mode set's in every part.
@@ -124,14 +135,7 @@ TEST(VideoBios, SavedStateComesBackWholeAfterTheViewerChangedIt) {
   v.m->Out(0x3C4, 0x02);
   v.m->Out(0x3D4, 0x0E);
   const Snapshot before = Take(v);
-  constexpr uint16_t kBuffer = 0x5000;
-  Registers r;
-  r.ax = 0x1C01;
-  r.cx = 0x00FF;
-  r.es = kBuffer;
-  r.bx = 0x0010;
-  ASSERT_TRUE(v.m->Interrupt(0x10, r));
-  EXPECT_EQ(r.al(), 0x1C);
+  EXPECT_EQ(StateCall(v, 0x1C01, 0x00FF).al(), 0x1C);
   EXPECT_EQ(Take(v), before) << "saving changed the state";
 
   v.Int10(0x1003, 0x0000);
@@ -152,12 +156,7 @@ TEST(VideoBios, SavedStateComesBackWholeAfterTheViewerChangedIt) {
   v.m->Out(0x3C0, 0x05);
   ASSERT_NE(Take(v), before);
 
-  r.ax = 0x1C02;
-  r.cx = 0x00FF;
-  r.es = kBuffer;
-  r.bx = 0x0010;
-  ASSERT_TRUE(v.m->Interrupt(0x10, r));
-  EXPECT_EQ(r.al(), 0x1C);
+  EXPECT_EQ(StateCall(v, 0x1C02, 0x00FF).al(), 0x1C);
   const Snapshot after = Take(v);
   EXPECT_EQ(after.crtc, before.crtc);
   EXPECT_EQ(after.seq, before.seq);
@@ -169,16 +168,10 @@ TEST(VideoBios, SavedStateComesBackWholeAfterTheViewerChangedIt) {
 
 TEST(VideoBios, RestoreTakesOnlyThePartsAskedFor) {
   VgaMachine v;
-  Registers r;
-  r.ax = 0x1C01;
-  r.cx = 0x0007;
-  r.es = 0x5000;
-  ASSERT_TRUE(v.m->Interrupt(0x10, r));
+  StateCall(v, 0x1C01, 0x0007);
   v.Dac(0x01, 9, 9, 9);
   v.Crtc(0x0D, 0x44);
-  r.ax = 0x1C02;
-  r.cx = 0x0004;  // the DAC alone
-  ASSERT_TRUE(v.m->Interrupt(0x10, r));
+  StateCall(v, 0x1C02, 0x0004);  // the DAC alone
   EXPECT_EQ(v.m->vga.dac().Entry(1), (DacColour{0x00, 0x00, 0x2A}));
   EXPECT_EQ(v.m->vga.crtc().StartAddress(), 0x0044);
 }

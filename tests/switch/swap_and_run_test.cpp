@@ -191,6 +191,20 @@ TEST_F(SwapMediumTest, ResultsOfFailuresBeforeAndAfterTheSwap) {
   }
 }
 
+TEST_F(SwapMediumTest, AProgramEndedByASignalGivesTerminationType1) {
+  StartSwitcher();
+  Child("rec", 0, "kill -INT $$");
+  EXPECT_EQ(Run("REC."), 0x0100);
+}
+
+TEST_F(SwapMediumTest, ACommandTailLongerThanDosTakesIsCut) {
+  StartSwitcher();
+  Child("rec");
+  ASSERT_EQ(Run("REC.", std::string(130, 'a') + " >out.txt"), 0x0000);
+  EXPECT_EQ(SeenArgs("rec"), std::vector<std::string>{std::string(126, 'a')});
+  EXPECT_TRUE(test::FileExists(cwd + "/out.txt"));
+}
+
 TEST_F(SwapMediumTest, FatalPathsEndWith255AndLeaveNoSwapFile) {
   const struct {
     const char* name;

@@ -1,0 +1,147 @@
+#include <unistd.h>
+
+#include <map>
+#include <optional>
+
+#include "selfshow/compress_text.hpp"
+#include "tests/selfshow/selfshow_fixture.hpp"
+
+namespace quirn::test {
+namespace {
+
+TEST_F(SelfShowTest, TheExampleModuleIsCopiedWithItsFileInformationFilledIn) {
+  const std::string text(1000, 'q');
+  WriteFile(dir / "README.TXT", text);
+  for (const char* signature : {"MZ", "ZM"}) {
+    SCOPED_TRACE(signature);
+    ModuleShape shape;
+    shape.signature = signature;
+    module = ViewerModule(shape);
+    ASSERT_EQ(module.size(), 19641u);
+    InstallOwnFile(module);
+    std::remove((dir / "README.EXE").c_str());
+    ASSERT_EQ(Run({"README.TXT"}).exit_code, 0);
+    const std::string exe = ReadFile(dir / "README.EXE");
+    ASSERT_GT(exe.size(), 19641u);
+    EXPECT_EQ(exe.substr(19519, 6), std::string("\xB9\x4C\x00\x00\xE8\x03", 6));  // 19,641 and 1,000
+    std::string expected = module;
+    expected.replace(19519, 6, exe.substr(19519, 6));
+    EXPECT_EQ(exe.substr(0, 19641), expected);
+    EXPECT_EQ(DecodedText(dir / "README.EXE"), text);
+  }
+}
+
+TEST_F(SelfShowTest, AModuleCarryingATextKeepsItsTextOffset) {
+  // Only an empty record makes the text follow the module; a filled one is taken as it is.
+  module.replace(19519, 6, std::string("\x10\x27\x00\x00\x05\x00", 6));
+  InstallOwnFile(module);
+  WriteFile(dir / "README.TXT", "abc");
+  ASSERT_EQ(Run({"README.TXT"}).exit_code, 0);
+  const std::string exe = ReadFile(dir / "README.EXE");
+  EXPECT_EQ(Le32At(exe, 19519), 10000u);
+  EXPECT_EQ(Le16At(exe, 19523), 3u);
+}
+
+TEST_F(SelfShowTest, ADestinationThatNamesAFileTheCopyReadsIsRefused) {
+  WriteFile(dir / "readme.txt", "the text");
+  ASSERT_EQ(::symlink("readme.txt", (dir / "link.txt").c_str()), 0);
+  ASSERT_EQ(::link(OwnFilePath().c_str(), (dir / "again.exe").c_str()), 0);
+  const std::string folder = dir.path().substr(dir.path().find_last_of('/') + 1);
+  std::string absolute = "C:" + dir.path() + "\\README.TXT";
+  for (char& c : absolute)
+    if (c == '/') c = '\\';
+  struct Case {
+    std::string dest, shown_dest, refusal;
+  } cases[] = {
+      {"README.TXT", "README.TXT", "is the inputfile itself!"},
+      {"..\\" + folder + "\\Readme.Txt", "", "is the inputfile itself!"},
+      {absolute, "", "is the inputfile itself!"},
+      {"link.txt", "LINK.TXT", "is the inputfile itself!"},
+      {"selfshow.exe", "SELFSHOW.EXE", "is SELFSHOW's own file!"},
+      {"again.exe", "AGAIN.EXE", "is SELFSHOW's own file!"},
+  };
+  const std::string own_before = ReadFile(OwnFilePath());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dest);
+    const SelfShowOutcome r = Run({"readme.txt", c.dest});
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string last_line = r.shown.substr(r.shown.find("ViewerModule...Ok.\r\n") + 20);
+    EXPECT_TRUE(last_line.starts_with("ERROR: Destination '")) << r.shown;
+    EXPECT_TRUE(last_line.ends_with("' " + c.refusal + "\x07\r\n")) << last_line;
+    if (!c.shown_dest.empty()) {
+      EXPECT_NE(last_line.find("'" + c.shown_dest + "'"), std::string::npos);
+    }
+    EXPECT_EQ(ReadFile(dir / "readme.txt"), "the text");
+    EXPECT_EQ(ReadFile(OwnFilePath()), own_before);
+  }
+}
+
+TEST_F(SelfShowTest, AHeapSmallerThanTheModuleCopiesItInRounds) {
+  ModuleShape big;
+  big.image_size = 60000;
+  module = ViewerModule(big);
+  InstallOwnFile(module);
+  WriteFile(dir / "README.TXT", "text");
+  const uint32_t heap = selfshow::CompressWorkSize() + 64;
+  ASSERT_LT(heap, module.size());
+  const SelfShowOutcome r = Run({"README.TXT"}, {{"HEAP_SIZE", std::to_string(heap)}});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string exe = ReadFile(dir / "README.EXE");
+  EXPECT_EQ(exe.substr(0, 60000), module.substr(0, 60000));
+  EXPECT_EQ(DecodedText(dir / "README.EXE"), "text");
+}
+
+TEST_F(SelfShowTest, NoMemoryForTheCompressorStopsWithTheModuleCopyInPlace) {
+  WriteFile(dir / "README.TXT", "text");
+  const SelfShowOutcome r = Run({"README.TXT"}, {{"HEAP_SIZE", std::to_string(selfshow::CompressWorkSize() - 1)}});
+  EXPECT_EQ(r.exit_code, 203);
+  EXPECT_TRUE(r.shown.ends_with("-Copying viewer...Ok.\r\n-Compressing inputfile...")) << r.shown;
+  EXPECT_TRUE(r.stdout.starts_with("Runtime error 203 at ")) << r.stdout;
+  EXPECT_EQ(ReadFile(dir / "README.EXE"), module);
+}
+
+TEST_F(SelfShowTest, ADestinationThatCannotBeCreatedFailsTheCopy) {
+  WriteFile(dir / "README.TXT", "text");
+  const SelfShowOutcome r = Run({"README.TXT", "nofolder\\OUT.EXE"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.shown.ends_with("-Checking ViewerModule...Ok.\r\n-Copying viewer...Error!\x07\r\n")) << r.shown;
+}
+
+
+// Failures from the copy on: the destination stays after a failed copy and goes after a failed
+// compression.
+TEST_F(SelfShowTest, FailuresWhileWritingTheDestination) {
+  std::string text(30000, '\0');
+  uint32_t x = 1;
+  for (char& c : text) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);  // hardly compressible
+  WriteFile(dir / "README.TXT", text);
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> settings;
+    std::string shown_tail;
+    std::optional<size_t> left;  // size of the destination left behind, none when removed
+  } cases[] = {
+      {"disk full during the copy", {{"DISK_FULL_AFTER", "1000"}}, "-Copying viewer...Error!\x07\r\n", 1000},
+      {"writes to the destination fail", {{"FAIL_WRITE", "README.EXE"}}, "-Copying viewer...Error!\x07\r\n", 0},
+      {"disk full during the compression", {{"DISK_FULL_AFTER", std::to_string(module.size() + 100)}},
+       "-Copying viewer...Ok.\r\n-Compressing inputfile...Error!\x07\r\n", std::nullopt},
+      {"the input cannot be read", {{"FAIL_READ", "README.TXT"}},
+       "-Copying viewer...Ok.\r\n-Compressing inputfile...Error!\x07\r\n", std::nullopt},
+      {"the own file cannot be read", {{"FAIL_READ", "SELFSHOW.EXE"}},
+       "-Checking EXE-Header...EXE-Header corrupted!\x07\r\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((dir / "README.EXE").c_str());
+    const SelfShowOutcome r = Run({"README.TXT"}, c.settings);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.shown.ends_with(c.shown_tail)) << r.shown;
+    EXPECT_EQ(FileExists(dir / "README.EXE"), c.left.has_value());
+    if (c.left) {
+      EXPECT_EQ(ReadFile(dir / "README.EXE"), module.substr(0, *c.left));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quirn::test
