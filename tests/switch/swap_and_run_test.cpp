@@ -98,12 +98,11 @@ TEST_F(SwapMediumTest, MemoryComesBackByteForByteOnEveryMedium) {
     }
     EXPECT_EQ(SeenArgs("rec"), (std::vector<std::string>{"a", "b"}));
     const std::string seen = Seen("rec", "swap");
-    if (std::string_view(c.swap_seen) == "unique") {
+    if (std::string_view(c.swap_seen) == "unique")
       EXPECT_EQ(seen.size(), 9u) << seen;  // eight characters made up by DOS
-      EXPECT_EQ(Seen("rec", "modes"), "600\n");
-    } else {
+    else
       EXPECT_EQ(seen, c.swap_seen);
-    }
+    EXPECT_EQ(Seen("rec", "modes"), c.kind == kSwapFile ? "600\n" : "");
     EXPECT_EQ(ListSwap(), "");
   }
 }
