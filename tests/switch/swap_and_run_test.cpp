@@ -121,6 +121,8 @@ TEST_F(SwapMediumTest, ASecondRunLeavesTheWholeMemoryAsTheFirstDid) {
     Child("rec", 0, "", false, 600 * 1024);
     ASSERT_EQ(Run("REC.", "x"), 0x0000);
     const std::vector<Block> first = Snapshot(true);
+    // Another image, so that memory left as the program's loading wrote it would differ.
+    Child("rec", 0, "true", false, 500 * 1024);
     ASSERT_EQ(Run("REC.", "x"), 0x0000);
     const std::vector<Block> second = Snapshot(true);
     for (size_t i = 0; i < first.size(); ++i)
