@@ -25,31 +25,42 @@ class CrtcWalk {
         scan_(c.preset_row_scan().preset_row_scan()),
         maximum_(c.maximum_scan_line().maximum_scan_line()),
         pitch_(c.RowPitch()),
-        compare_(c.LineCompare()) {}
+        compare_(c.LineCompare()),
+        double_scan_(c.maximum_scan_line().double_scan()) {}
 
   int address() const { return address_; }
   int scan() const { return scan_; }
   bool row_begins() const { return row_begins_; }
   bool below_split() const { return below_split_; }
 
-  // From line `y` to the next.
+  // From line `y` to the next. Double scanning shows each row scan on two lines.
   void Advance(int y) {
-    row_begins_ = true;
+    row_begins_ = false;
     if (y == compare_) {
       address_ = 0;
       scan_ = 0;
       below_split_ = true;
-    } else if (scan_ == maximum_) {
+      row_begins_ = true;
+      second_of_pair_ = false;
+      return;
+    }
+    if (double_scan_) {
+      second_of_pair_ = !second_of_pair_;
+      if (second_of_pair_) return;
+    }
+    if (scan_ == maximum_) {
       scan_ = 0;
       address_ = (address_ + pitch_) & 0xFFFF;
+      row_begins_ = true;
     } else {
       scan_ = (scan_ + 1) & 0x1F;
-      row_begins_ = false;
     }
   }
 
  private:
   int address_, scan_, maximum_, pitch_, compare_;
+  bool double_scan_;
+  bool second_of_pair_ = false;
   bool row_begins_ = true;
   bool below_split_ = false;
 };
