@@ -14,30 +14,33 @@ inline void HangAt(CodeModel& model, uint16_t subtree, uint16_t place) {
   }
 }
 
-// One more count on every node from the leaf of `symbol` up to the root, moving a node above
-// the run of nodes it has just outgrown so the counts stay in order.
-inline void IncrementPath(CodeModel& model, int symbol) {
+// Counts one more at `node`. When it has outgrown the nodes above it, it changes places with the
+// highest of those, so the counts stay in order; returns where the count now stands.
+inline unsigned CountAt(CodeModel& model, unsigned node) {
   uint16_t* const freq = model.freq;
-  unsigned node = model.leaf[symbol];
-  do {
-    const uint16_t k = ++freq[node];
-    if (k > freq[node + 1]) {
-      const uint16_t before = static_cast<uint16_t>(k - 1);
-      unsigned l = node + 1;
-      while (freq[l + 1] == before) ++l;
-      freq[node] = before;
-      freq[l] = k;
-      const uint16_t i = model.son[node];
-      const uint16_t j = model.son[l];
-      HangAt(model, i, static_cast<uint16_t>(l));
-      HangAt(model, j, static_cast<uint16_t>(node));
-      model.son[l] = i;
-      model.son[node] = j;
-      node = l;
-    }
-    node = model.pair_parent[node >> 1];
-  } while (node != 0);
+  const uint16_t k = ++freq[node];
+  if (k <= freq[node + 1]) return node;
+  const uint16_t before = static_cast<uint16_t>(k - 1);
+  unsigned l = node + 1;
+  while (freq[l + 1] == before) ++l;
+  freq[node] = before;
+  freq[l] = k;
+  const uint16_t i = model.son[node];
+  const uint16_t j = model.son[l];
+  HangAt(model, i, static_cast<uint16_t>(l));
+  HangAt(model, j, static_cast<uint16_t>(node));
+  model.son[l] = i;
+  model.son[node] = j;
+  return l;
 }
+
+// One more count on every node from `node` up to the root.
+inline void IncrementFrom(CodeModel& model, unsigned node) {
+  do node = model.pair_parent[CountAt(model, node) >> 1];
+  while (node != 0);
+}
+
+inline void IncrementPath(CodeModel& model, int symbol) { IncrementFrom(model, model.leaf[symbol]); }
 
 }  // namespace
 
@@ -66,6 +69,24 @@ void Rescale(CodeModel& model) {
 void UpdateModel(CodeModel& model, int symbol) {
   if (model.freq[kRoot] == kMaxCount) Rescale(model);
   IncrementPath(model, symbol);
+}
+
+void UpdateModelOnPath(CodeModel& model, int symbol, const uint16_t* path, int depth) {
+  if (model.freq[kRoot] == kMaxCount) {
+    UpdateModel(model, symbol);
+    return;
+  }
+  // While no node moves, the next one up is the next of the path, known without reading the
+  // parent link; after a move the parent links lead on.
+  for (int level = depth - 1; level >= 0; --level) {
+    const unsigned node = path[level];
+    const unsigned now = CountAt(model, node);
+    if (now != node) {
+      IncrementFrom(model, model.pair_parent[now >> 1]);
+      return;
+    }
+  }
+  CountAt(model, kRoot);
 }
 
 int CodeLength(const CodeModel& model, int symbol) {

@@ -37,6 +37,11 @@ void StartModel(CodeModel& model);
 // kMaxCount.
 void UpdateModel(CodeModel& model, int symbol);
 
+// The same as UpdateModel for a symbol whose leaf and the nodes above it, short of the root,
+// are path[depth - 1], path[depth - 2] ... path[0], as read just before (path[depth - 1] is the
+// leaf): the walk up then needs no parent links until a node changes places.
+void UpdateModelOnPath(CodeModel& model, int symbol, const uint16_t* path, int depth);
+
 // The halving step: makes every leaf count even by counting each odd leaf once more (in
 // ascending symbol order), then halves every node's count. The tree keeps its shape.
 void Rescale(CodeModel& model);

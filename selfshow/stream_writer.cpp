@@ -58,7 +58,11 @@ uint16_t EncodeSymbol(StreamWriter& out, CodeModel& model, int symbol) {
   int full_count = 0;
   uint64_t word = 0;
   int depth = 0;
+  // The nodes passed, stored from the end so that they read from the root down.
+  uint16_t path[kNodeCount];
+  int top = kNodeCount;
   for (unsigned node = model.leaf[symbol]; node != kRoot; node = model.Parent(node)) {
+    path[--top] = static_cast<uint16_t>(node);
     word = (word << 1) | (node & 1);
     if (++depth == 64) {
       full_words[full_count++] = word;
@@ -69,7 +73,7 @@ uint16_t EncodeSymbol(StreamWriter& out, CodeModel& model, int symbol) {
   uint16_t result = PutWord(out, word, depth);
   while (result == 0 && full_count > 0) result = PutWord(out, full_words[--full_count], 64);
   if (result) return result;
-  UpdateModel(model, symbol);
+  UpdateModelOnPath(model, symbol, path + top, kNodeCount - top);
   return 0;
 }
 

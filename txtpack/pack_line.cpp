@@ -1,6 +1,9 @@
 #include "txtpack/pack_line.hpp"
 
+#include <cstring>
 #include <string_view>
+
+#include "txtpack/byte_scan.hpp"
 
 namespace quirn::txtpack {
 
@@ -8,13 +11,28 @@ namespace {
 constexpr uint8_t kTab = 9;
 constexpr uint8_t kBlank = 32;
 constexpr uint8_t kHardBlank = 255;
+
+// Index of the first blank at or after k that another blank follows, or n. Single blanks never
+// change, so only pairs start work; the text between them is taken eight bytes at a time.
+inline uint32_t NextBlankPair(const uint8_t* s, uint32_t k, uint32_t n) {
+  for (; k + 9 <= n; k += 8) {
+    const uint64_t pairs = BytesEqual(Load8(s + k), kBlank) & BytesEqual(Load8(s + k + 1), kBlank);
+    if (pairs != 0) return k + FirstMarked(pairs);
+  }
+  for (; k + 1 < n; ++k) {
+    if (s[k] == kBlank && s[k + 1] == kBlank) return k;
+  }
+  return n;
+}
+
 }  // namespace
 
 // Each step over a blank run either puts one TAB in place of the d blanks up to the next stop
-// (d > 1) or keeps the single blank before a stop; d is 8 after the first step. The packed line
-// is never longer than the line, so it is built in place in one pass and then moved into a block
-// of its exact size: the same result as LongDelete and LongInsertChar for every TAB, without a
-// new block and a copy of the line per TAB.
+// (d > 1) or keeps the single blank before a stop; d is 8 after the first step. A character at
+// index k (from 0) stands in column k + 1, since the line holds no TAB. The packed line is never
+// longer than the line, so it is built in place in one pass and then moved into a block of its
+// exact size: the same result as LongDelete and LongInsertChar for every TAB, without a new
+// block and a copy of the line per TAB.
 void PackLine(LongString& Line, uint8_t Level) {
   const uint32_t n = Line.Length();
   uint8_t* s = Line.Chars();
@@ -25,25 +43,25 @@ void PackLine(LongString& Line, uint8_t Level) {
 
   uint32_t i = 0;  // next character to look at
   uint32_t w = 0;  // end of the packed part
-  uint32_t col = 1;
-  while (i < n) {
-    if (s[i] != kBlank) {
-      s[w++] = s[i++];
-      ++col;
-      continue;
-    }
-    const uint32_t j = i;
+  for (;;) {
+    const uint32_t j = NextBlankPair(s, i, n);
+    if (w != i) std::memmove(s + w, s + i, j - i);
+    w += j - i;
+    if (j == n) break;
+    i = j + 2;
     while (i < n && s[i] == kBlank) ++i;
     uint32_t blanks = i - j;
-    uint32_t d = TabDistance(static_cast<uint16_t>(col));
-    while (blanks >= d) {
+    const uint32_t d = TabDistance(static_cast<uint16_t>(j + 1));
+    if (blanks >= d) {
       s[w++] = d != 1 ? kTab : kBlank;
       blanks -= d;
-      col += d;
-      d = TabDistance(static_cast<uint16_t>(col));
+      const uint32_t tabs = blanks / 8;
+      std::memset(s + w, kTab, tabs);
+      w += tabs;
+      blanks %= 8;
     }
-    col += blanks;
-    while (blanks-- > 0) s[w++] = kBlank;
+    std::memset(s + w, kBlank, blanks);
+    w += blanks;
   }
   while (w > 0 && (s[w - 1] == kBlank || s[w - 1] == kTab)) --w;
 

@@ -96,21 +96,35 @@ inline void Skip(DecoderState& st, int n) {
   st.bit_count -= n;
 }
 
-// Follows the code from the root one bit at a time; codes have no length limit.
+// Follows the code from the root one bit at a time; codes have no length limit. The nodes
+// passed are kept so that the model's update can climb back without reading parent links.
 inline uint16_t DecodeSymbol(DecoderState& st, int& symbol) {
   TopUp(st);
   const uint16_t* const son = st.model.son;
-  unsigned node = son[selfshow::kRoot];
-  while (node < kNodeCount) {
-    if (st.bit_count == 0) {
-      if (const uint16_t result = Fill(st, 1)) return result;
-      if (st.bit_count == 0) return kInputEnded;
+  uint16_t path[kNodeCount];
+  int depth = 0;
+  unsigned node = selfshow::kRoot;
+  unsigned next = son[node];
+  for (;;) {
+    // As many bits as the window holds without a check per bit, kept in locals that the path's
+    // stores cannot touch.
+    uint64_t bits = st.bits;
+    int ready = st.bit_count;
+    while (ready > 0 && next < kNodeCount) {
+      node = next + static_cast<unsigned>(bits & 1);
+      path[depth++] = static_cast<uint16_t>(node);
+      next = son[node];
+      bits >>= 1;
+      --ready;
     }
-    node = son[node + (st.bits & 1)];
-    Skip(st, 1);
+    st.bits = bits;
+    st.bit_count = ready;
+    if (next >= kNodeCount) break;
+    if (const uint16_t result = Fill(st, 1)) return result;
+    if (st.bit_count == 0) return kInputEnded;
   }
-  symbol = static_cast<int>(node - kNodeCount);
-  selfshow::UpdateModel(st.model, symbol);
+  symbol = static_cast<int>(next - kNodeCount);
+  selfshow::UpdateModelOnPath(st.model, symbol, path, depth);
   return 0;
 }
 
@@ -152,7 +166,11 @@ uint16_t CopyMatch(DecoderState& st, int length, unsigned position) {
     if (run > kOutputRingSize - static_cast<int>(from)) run = kOutputRingSize - from;
     uint8_t* const to = st.ring + st.out_pos;
     const uint8_t* const source = st.ring + from;
-    for (int k = 0; k < run; ++k) to[k] = source[k];
+    if (distance >= static_cast<unsigned>(run)) {
+      std::memcpy(to, source, static_cast<size_t>(run));
+    } else {
+      for (int k = 0; k < run; ++k) to[k] = source[k];
+    }
     st.out_pos = static_cast<uint16_t>(st.out_pos + run);
     from += run;
     if (from == kOutputRingSize) from = 0;

@@ -154,6 +154,9 @@ void TerminalScreen::Scroll(std::vector<Shown>& next, std::string& out) {
 }
 
 void TerminalScreen::Update(const TextScanout& text, std::string& out) {
+  if (text.columns < 0 || text.rows < 0 ||
+      text.cells.size() < static_cast<size_t>(text.columns) * static_cast<size_t>(text.rows))
+    return;  // not a screen
   const int width = std::min(text.columns, term_columns_);
   const int height = std::min(text.rows, term_rows_);
   if (width != width_ || height != height_) {

@@ -69,6 +69,32 @@ TEST_P(CodeModelAgainstReference, KeepsTheSameTreeAcrossHalvings) {
   EXPECT_GE(halvings, 2);
 }
 
+// The update that climbs the path read on the way down (as the decoder has it) instead of the
+// parent links.
+TEST_P(CodeModelAgainstReference, KeepsTheSameTreeWhenUpdatedAlongTheReadPath) {
+  std::mt19937 rng(11);
+  CodeModel model;
+  selfshow::StartModel(model);
+  ReferenceModel ref;
+  int halvings = 0;
+  for (int update = 1; update <= 70000; ++update) {
+    const int symbol = GetParam().next(rng);
+    std::vector<uint16_t> up;
+    for (unsigned node = model.leaf[symbol]; node != selfshow::kRoot; node = model.Parent(node)) {
+      up.push_back(static_cast<uint16_t>(node));
+    }
+    const std::vector<uint16_t> path(up.rbegin(), up.rend());
+    halvings += model.freq[selfshow::kRoot] == selfshow::kMaxCount;
+    selfshow::UpdateModelOnPath(model, symbol, path.data(), static_cast<int>(path.size()));
+    ref.Update(symbol);
+    if (update % 97 == 0 || (update > 32440 && update < 32460)) {
+      ExpectSameTree(model, ref, update);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+  EXPECT_GE(halvings, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shapes, CodeModelAgainstReference,
     testing::Values(

@@ -1,5 +1,8 @@
 #pragma once
 // A HostInput that writes down what it is given, as text the tests can compare.
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -31,5 +34,19 @@ class RecordingInput : public host::HostInput {
   }
   std::string events_;
 };
+
+// Polls `d` until what has arrived contains `want`, or five seconds have passed; returns all
+// that arrived.
+inline std::string PollUntil(host::Display& d, RecordingInput& in, const std::string& want) {
+  std::string all;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (all.find(want) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+    d.Poll(in);
+    const std::string got = in.Take();
+    if (!got.empty()) all += (all.empty() ? "" : " ") + got;
+    ::usleep(500);
+  }
+  return all;
+}
 
 }  // namespace quirn::test

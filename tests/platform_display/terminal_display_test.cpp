@@ -18,6 +18,7 @@
 
 #include "fake_host_input.hpp"
 #include "platform/host/cp437.hpp"
+#include "tests/support/pseudo_terminal.hpp"
 #include "vt_model.hpp"
 
 namespace quirn::host {
@@ -25,63 +26,27 @@ namespace {
 
 // A pseudo-terminal: the display opens the slave side, the test is the user at the master.
 struct Pty : ::testing::Test {
-  int master = -1;
-  std::string slave;
-  termios initial{};
+  test::PseudoTerminal pty;
+  std::string slave = pty.SlavePath();
+  termios initial = pty.Mode();
   void SetUp() override {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    slave = ::ptsname(master);
-    ASSERT_EQ(::tcgetattr(master, &initial), 0);
-    initial.c_oflag &= static_cast<tcflag_t>(~OPOST);  // the display's bytes as written
-    ASSERT_EQ(::tcsetattr(master, TCSANOW, &initial), 0);
     winsize ws{};
     ws.ws_col = 80;
     ws.ws_row = 25;
-    ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &ws), 0);
+    ASSERT_EQ(::ioctl(pty.Master(), TIOCSWINSZ, &ws), 0);
     ::setenv("COLORTERM", "truecolor", 1);
   }
-  void TearDown() override {
-    if (master >= 0) ::close(master);
-  }
-  termios Mode() const {
-    termios t{};
-    EXPECT_EQ(::tcgetattr(master, &t), 0);
-    return t;
-  }
+  termios Mode() const { return pty.Mode(); }
   bool SameMode(const termios& a, const termios& b) const {
     return a.c_lflag == b.c_lflag && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
            a.c_cc[VMIN] == b.c_cc[VMIN];
   }
   // What the display has written so far.
-  std::string Shown() {
-    std::string got;
-    pollfd p{master, POLLIN, 0};
-    while (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
-      char buf[4096];
-      const ssize_t n = ::read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    return got;
-  }
-  void Type(const std::string& bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  // Polls until `want` events have arrived, or five seconds have passed.
-  std::string PollFor(Display& d, size_t want_events) {
+  std::string Shown() { return pty.ShownSoFar(); }
+  void Type(const std::string& bytes) { pty.Type(bytes); }
+  std::string PollFor(Display& d, const std::string& want) {
     test::RecordingInput in;
-    std::string all;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    size_t n = 0;
-    while (n < want_events && std::chrono::steady_clock::now() < give_up) {
-      d.Poll(in);
-      const std::string got = in.Take();
-      if (got.empty()) continue;
-      all += (all.empty() ? "" : " ") + got;
-      n = 1 + static_cast<size_t>(std::count(all.begin(), all.end(), ' '));
-    }
-    return all;
+    return test::PollUntil(d, in, want);
   }
 };
 
@@ -161,11 +126,11 @@ TEST_F(Pty, KeysAndMouseReportsTypedAtTheTerminalArrive) {
   auto d = MakeTerminalDisplay(slave);
   ASSERT_TRUE(d);
   Type("\x1b[A");
-  EXPECT_EQ(PollFor(*d, 4), "E0 48 E0 C8");
+  EXPECT_EQ(PollFor(*d, "E0 C8"), "E0 48 E0 C8");
   Type("\x1b[<0;3;2M");
-  EXPECT_EQ(PollFor(*d, 2), "at 16,8 button 0 down");
+  EXPECT_EQ(PollFor(*d, "button 0 down"), "at 16,8 button 0 down");
   Type("\x1b");
-  EXPECT_EQ(PollFor(*d, 2), "01 81") << "Esc alone, after the wait for more";
+  EXPECT_EQ(PollFor(*d, "81"), "01 81") << "Esc alone, after the wait for more";
 }
 
 // A child opens the display on the pty and is ended by a signal: the terminal is given back.
@@ -225,13 +190,13 @@ TEST_F(Pty, ConsoleKeySourceChangesTheModeOnlyOncePolledAndGivesItBack) {
   test::RecordingInput none;
   d->Poll(none);  // keys typed before it would be echoed by the terminal's own mode
   Type("x");
-  EXPECT_EQ(PollFor(*d, 2), "2D AD");
+  EXPECT_EQ(PollFor(*d, "AD"), "2D AD");
   EXPECT_EQ(Mode().c_lflag & (ECHO | ICANON), 0u);
   d->Release();
   EXPECT_TRUE(SameMode(Mode(), initial));
   d->Poll(none);
   Type("\x1b[6~");
-  EXPECT_EQ(PollFor(*d, 4), "E0 51 E0 D1");
+  EXPECT_EQ(PollFor(*d, "E0 D1"), "E0 51 E0 D1");
   d.reset();
   EXPECT_TRUE(SameMode(Mode(), initial));
   EXPECT_EQ(Shown(), "") << "nothing drawn";

@@ -23,12 +23,13 @@ VirtualX::VirtualX() {
   if (pid_ == 0) {
     ::close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
-    ::execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-            static_cast<char*>(nullptr));
+    ::execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+            "1024x768x24", static_cast<char*>(nullptr));
     _exit(127);
   }
   ::close(fds[1]);
-  // The server writes its display number once it accepts clients.
+  // The server writes its display number once it accepts clients; -noreset keeps it from
+  // starting over (and refusing clients a moment) each time the last client leaves.
   std::string number;
   char c;
   while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;

@@ -49,18 +49,7 @@ struct WindowTest : ::testing::Test {
     place = user->Place(w);
   }
 
-  // Polls until what arrived contains `want`, or five seconds have passed.
-  std::string PollUntil(const std::string& want) {
-    std::string all;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (all.find(want) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
-      d->Poll(in);
-      const std::string got = in.Take();
-      if (!got.empty()) all += (all.empty() ? "" : " ") + got;
-      ::usleep(1000);
-    }
-    return all;
-  }
+  std::string PollUntil(const std::string& want) { return test::PollUntil(*d, in, want); }
   void Tap(const std::string& key) {
     user->Key(key, true);
     user->Key(key, false);

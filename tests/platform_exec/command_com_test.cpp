@@ -24,7 +24,7 @@ TEST_F(CommandCom, RunsABatchFileThroughTheShell) {
   // Not executable: a batch file is read by the shell, not started.
   Script("job.bat", "echo \"batch [$1] [$2]\"; exit 3\n", 0644);
   for (const char* name : {"JOB.BAT", "job.bat", "JOB"}) {
-    const auto r = Run({"/C", name, "one", "two words"});
+    const auto r = Run({"/E:1024", "/C", name, "one", "two words"});
     EXPECT_EQ(r.exit_code, 3) << name << r.out << r.err;
     EXPECT_EQ(r.out, "batch [one] [two words]\n") << name;
   }

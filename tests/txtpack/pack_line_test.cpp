@@ -40,6 +40,9 @@ TEST_F(PackLineTest, BlankRunsOnTheTabGrid) {
       {3, "abcdef\xff\xffg", "abcdef\tg"},            // 255 joins a run that becomes a TAB
       {2, "abcdef\xff\xffg", "abcdef\xff\xffg"},
       {3, "x\xff", "x"},
+      // bytes one bit away from a blank are never part of a run
+      {1, "ab!\xa0 \x30!\xa0  \x21\x22    \xa0  x", "ab!\xa0 \x30!\xa0  \x21\x22\t\xa0  x"},
+      {1, "a ! b ! c\xa0!\x21 \x21 !", "a ! b ! c\xa0!\x21 \x21 !"},
   };
   for (const auto& c : cases) {
     LongString s(m->runtime, c.line);

@@ -54,6 +54,21 @@ TEST_F(ReadLineTest, LineEndsAndTabs) {
   for (const auto& c : cases) EXPECT_EQ(LinesOf(*m, c.text), c.want) << testing::PrintToString(c.text);
 }
 
+// Long runs are searched for their end several bytes at a time: the TAB, CR or LF that ends a
+// run is found at every place in a word, and bytes that differ from them in one bit end nothing.
+TEST_F(ReadLineTest, ARunEndsExactlyAtItsFirstTabOrLineEnd) {
+  const std::string near = "\x08\x0b\x0c\x0e\x89\x8a\x8d\x19\x1a\x1d\x01";
+  for (size_t at = 0; at < 24; ++at) {
+    std::string head;
+    for (size_t k = 0; k < at; ++k) head += near[k % near.size()];
+    const std::string tail = near + "xyz";
+    EXPECT_EQ(LinesOf(*m, head + "\r\n" + tail), (Lines{head, tail})) << at;
+    EXPECT_EQ(LinesOf(*m, head + "\n" + tail + "\n"), (Lines{head, tail})) << at;
+    const std::string blanks(8 - at % 8, ' ');
+    EXPECT_EQ(LinesOf(*m, head + "\t" + tail), (Lines{head + blanks + tail})) << at;
+  }
+}
+
 TEST_F(ReadLineTest, LongLinesAreCut) {
   struct Case {
     const char* name;

@@ -69,12 +69,15 @@ Kind ResolveProgram(Machine& m, const std::string& name, std::string& path) {
 
 int CommandComMain(Machine& m, const std::vector<std::string>& args) {
   dos::ExecRequest req;
-  if (args.empty() || dos::UpperAscii(args[0].substr(0, 2)) != "/C") {
+  // Options of its own before /C (such as an environment size from COMSPEC) mean nothing here.
+  size_t c = 0;
+  while (c < args.size() && args[c].starts_with('/') && dos::UpperAscii(args[c].substr(0, 2)) != "/C") ++c;
+  if (c == args.size() || dos::UpperAscii(args[c].substr(0, 2)) != "/C") {
     const std::string shell = m.runtime.GetEnv("SHELL").value_or("");
     return Outcome(m, m.kernel.ExecHost(shell.empty() ? "/bin/sh" : shell, req));
   }
-  std::vector<std::string> rest(args.begin() + 1, args.end());
-  std::string name = args[0].substr(2);
+  std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(c) + 1, args.end());
+  std::string name = args[c].substr(2);
   if (name.empty()) {
     if (rest.empty()) return 0;
     name = rest.front();

@@ -9,7 +9,7 @@
 //                                   name) along PATH; "NAME." names an extensionless file
 //   COMMAND.COM                    starts the user's interactive shell ($SHELL, else /bin/sh)
 //
-// The exit code is the program's (130 for one ended by a signal); a name that is not found
+// Other options in front of /C are passed over. The exit code is the program's (130 for one ended by a signal); a name that is not found
 // gives "Bad command or file name" and exit code 1.
 #include <cstdint>
 #include <string>
