@@ -79,6 +79,12 @@ uint64_t Machine::NextDeviceEvent(uint64_t now) const {
   return std::max(next, now + 1);
 }
 
+void Machine::Idle() {
+  clock->Wait(kIdleMicros);
+  ServiceDevices(clock->NowMicros(), true);
+  if (interrupts_enabled_) DeliverInterrupts();
+}
+
 void Machine::WaitForInterrupt() {
   const uint64_t now = clock->NowMicros();
   const uint64_t until = NextDeviceEvent(now);
