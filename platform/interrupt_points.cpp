@@ -103,7 +103,8 @@ void Machine::WaitMicros(uint64_t micros) {
 }
 
 bool Machine::Start() {
-  OpenDisplay();
+  // A faulty script stops the start before a window opens.
+  if (start_error_.empty()) OpenDisplay();
   if (!start_error_.empty()) {
     std::fprintf(stderr, "%s\n", start_error_.c_str());
     return false;
