@@ -193,6 +193,18 @@ TEST_F(DriverTest, WithoutACommandProcessorOnlyBatchFilesFail) {
   EXPECT_TRUE(test::FileExists(cwd + "/rec.args"));
 }
 
+TEST_F(DriverTest, ACommandProcessorThatCannotBeCheckedFallsBackToCommandCom) {
+  env["COMSPEC"] = "Q:\\COMMAND.COM";
+  std::string bin = "C:" + std::string(QUIRN_BIN_DIR);
+  for (char& c : bin) c = c == '/' ? '\\' : c;
+  settings.Set("DOS_PATH", bin);
+  test::WriteFile(cwd + "/job.bat", "printf '%s\\n' \"$@\" > job.args\n");
+  Menu({"0", "00,JOB.BAT ran"});
+  EXPECT_EQ(RunSwitcher(), 0);
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(SeenArgs("job"), Args{"ran"});
+}
+
 TEST_F(DriverTest, BareNamesAreLookedForHereThenAlongPath) {
   ASSERT_EQ(::mkdir("bin", 0777), 0);
   Child("two.com");

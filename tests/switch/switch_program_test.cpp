@@ -35,6 +35,26 @@ TEST_F(SwitchProgramTest, RunsTheEntryWithEachMediumAndLeavesNoSwapFile) {
   EXPECT_EQ(Seen("rec", "modes"), "600\n");
 }
 
+TEST_F(SwitchProgramTest, ScriptedKeysChooseTheEntry) {
+  Menu({"36", "59,REC. f1", "60,REC. f2", "255,REC. held", "00,REC. none"});
+  Child("rec");
+  const struct {
+    const char* script;
+    const char* chosen;
+  } cases[] = {
+      {"500 press F2\n", "f2\n"},
+      {"0 press F1\n+100 press F2\n", "f1\n"},
+      {"0 down LShift\n", "held\n"},
+      {"# 36 ticks are over after 1,977 ms\n2100 press F2\n", "none\n"},
+  };
+  for (const auto& c : cases) {
+    test::WriteFile(cwd + "/keys.txt", c.script);
+    const test::RunResult r = RunBuilt({}, {{"QUIRN_INPUT", cwd + "/keys.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Seen("rec", "args"), c.chosen) << c.script;
+  }
+}
+
 TEST_F(SwitchProgramTest, ReportsAFailureAndReadsTheEnterLine) {
   Menu({"0", "00,NOSUCH.EXE"});
   const test::RunResult r = RunBuilt({}, {});
