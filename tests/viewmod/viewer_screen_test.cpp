@@ -143,6 +143,10 @@ TEST(ViewerScreen, HeldDownScrollsPixelLineByPixelLineAndBrakesWhenLetGo) {
     run.Pass();
     offsets.push_back(Moved(run, 20));
   }
+  // While it moves the arrows point down in light red (the status line is the last row; a
+  // text row cut by the preset row scan comes before it).
+  EXPECT_EQ(run.Rows().back().substr(76), "\x19\x19\x19\x19");
+  EXPECT_EQ(run.Attributes().back().substr(152), "2C2C2C2C");
   run.Up(kDown, kGrey);
   // The key reaches the table at the first pass's frame. Speed 4, AccelDiv 10: the velocity
   // grows by 6/16 of a line per frame (steps 0 0 1 1 1 2 2 3 3 3) up to 4 lines.
@@ -152,6 +156,8 @@ TEST(ViewerScreen, HeldDownScrollsPixelLineByPixelLineAndBrakesWhenLetGo) {
   run.Passes(5);
   EXPECT_EQ(Moved(run, 20), stopped);
   EXPECT_GT(stopped, 23);
+  EXPECT_EQ(run.Rows().back().substr(76), "\x12\x12\x12\x12");
+  EXPECT_EQ(run.Attributes().back().substr(152), "2B2B2B2B");
 }
 
 TEST(ViewerScreen, StatusLineFollowsOffsetsSpeedsPositionAndTheEnd) {
