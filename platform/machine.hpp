@@ -52,6 +52,10 @@ struct MachineOptions {
   uint16_t program_paragraphs = 0;
   // Makes the display instead of QUIRN_DISPLAY's choice (tests watch what is presented).
   std::function<std::unique_ptr<host::Display>()> display;
+  // Whether the host's window or terminal may be taken when QUIRN_DISPLAY does not say
+  // (HostOptions sets it); otherwise the display is headless unless QUIRN_DISPLAY names one,
+  // so a machine built in a test never reads the keys of the terminal the tests run in.
+  bool host_display = false;
 };
 
 class InputRouter;
@@ -160,6 +164,7 @@ class Machine {
   std::multimap<uint64_t, host::ScriptEvent> input_;
   std::function<std::unique_ptr<host::Display>()> display_factory_;
   bool full_screen_ = false;
+  bool host_display_ = false;
   std::unique_ptr<host::Display> display_;
   std::unique_ptr<InputRouter> host_input_;
   bool display_shows_ = false;  // not headless: frames are worth scanning out
