@@ -107,10 +107,12 @@ class Machine {
   void Sti() { interrupts_enabled_ = true; }
   bool InterruptsEnabled() const { return interrupts_enabled_; }
 
-  // Busy-wait loops call Idle each pass. An interrupt point; on the virtual clock 50 us pass,
-  // less than the 64 us of a vertical retrace pulse, so a retrace wait that idles cannot miss
-  // one, and loops on ticks or keys end deterministically.
-  void Idle() { InterruptPoint(kIdleMicros, true); }
+  // Busy-wait loops call Idle each pass: an interrupt point after 50 us. On the virtual clock
+  // the time just passes (less than the 64 us of a vertical retrace pulse, so a retrace wait
+  // that idles cannot miss one, and loops on ticks or keys end deterministically); on the real
+  // clock the program sleeps that long, so a busy-wait does not burn a host core. Loops that
+  // must catch the retrace pulse on the real clock poll port 3DAh without idling.
+  void Idle();
   // What HLT does: waits until the next hardware event can come (at most 1 ms) and delivers
   // it. On the virtual clock time jumps straight to that event.
   void WaitForInterrupt();

@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,46 +7,17 @@
 
 #include "platform/host/cp437.hpp"
 #include "platform/runtime/direct_console.hpp"
+#include "tests/support/pseudo_terminal.hpp"
 
 namespace quirn {
 namespace {
 
 // A pseudo-terminal: the console opens its slave side, the test plays the user at the master.
 struct PtyFixture : ::testing::Test {
-  int master = -1;
-  std::string slave;
-  termios initial{};
-  void SetUp() override {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    slave = ::ptsname(master);
-    // Output exactly as written, so the test sees the console's bytes and not LF made CR LF.
-    ASSERT_EQ(::tcgetattr(master, &initial), 0);
-    initial.c_oflag &= static_cast<tcflag_t>(~OPOST);
-    ASSERT_EQ(::tcsetattr(master, TCSANOW, &initial), 0);
-  }
-  void TearDown() override {
-    if (master >= 0) ::close(master);
-  }
-  termios Mode() const {
-    termios t{};
-    EXPECT_EQ(::tcgetattr(master, &t), 0);
-    return t;
-  }
-  // Reads what the terminal shows up to and including `marker`.
-  std::string ShownUpTo(std::string_view marker) {
-    std::string got;
-    pollfd p{master, POLLIN, 0};
-    while (got.find(marker) == std::string::npos && ::poll(&p, 1, 5000) > 0) {
-      char buf[512];
-      const ssize_t n = ::read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    return got;
-  }
+  test::PseudoTerminal tty;
+  const std::string& slave = tty.SlavePath();
+  termios Mode() const { return tty.Mode(); }
+  std::string ShownUpTo(std::string_view marker) { return tty.ShownUpTo(marker); }
   // Starts a ReadKey and returns once the terminal has been put into key mode.
   std::future<int> ReadKeyStarted(DirectConsole& con) {
     auto key = std::async(std::launch::async, [&con] { return con.ReadKey(); });
@@ -64,8 +32,7 @@ struct PtyFixture : ::testing::Test {
   int KeyOf(std::future<int>& key) {
     if (key.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
       ADD_FAILURE() << "the key was not read";
-      ::close(master);
-      master = -1;
+      tty.HangUp();
     }
     return key.get();
   }
@@ -116,13 +83,13 @@ TEST_F(PtyFixture, KeysAreReadOneByOneWithoutEchoAndTheModeComesBack) {
   for (const auto& c : cases) {
     auto key = ReadKeyStarted(*con);
     const std::string typed = c.typed;
-    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    tty.Type(typed);
     const int got = KeyOf(key);
     ASSERT_EQ(got, c.key) << typed;
     if (typed.size() > 1) {
       auto next = ReadKeyStarted(*con);
       EXPECT_EQ(KeyOf(next), typed[1]) << typed;  // nothing swallowed
-      ASSERT_GE(master, 0);
+      ASSERT_GE(tty.Master(), 0);
     }
     const termios after = Mode();
     EXPECT_EQ(after.c_lflag, before.c_lflag) << typed;
@@ -137,8 +104,7 @@ TEST_F(PtyFixture, AHungUpTerminalEndsReading) {
   std::string error;
   auto con = DirectConsole::Open(slave, error);
   ASSERT_TRUE(con) << error;
-  ::close(master);
-  master = -1;
+  tty.HangUp();
   EXPECT_EQ(con->ReadKey(), -1);
   con->Write("nobody sees this");  // must neither block nor crash
 }
