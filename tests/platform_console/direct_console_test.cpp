@@ -1,9 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <future>
+#include <stdexcept>
 
 #include "platform/host/cp437.hpp"
 #include "platform/runtime/direct_console.hpp"
@@ -116,6 +118,57 @@ TEST(DirectConsole, NoTerminalIsAClearError) {
   error.clear();
   EXPECT_FALSE(DirectConsole::Open("/dev/null", error));
   EXPECT_NE(error.find("not a terminal"), std::string::npos) << error;
+}
+
+// Standard input and error replaced by pipes for as long as it lives.
+class StandardStreamsOnPipes {
+ public:
+  StandardStreamsOnPipes() {
+    if (::pipe(in_) != 0 || ::pipe(err_) != 0) throw std::runtime_error("pipe failed");
+    saved_in_ = ::dup(0);
+    saved_err_ = ::dup(2);
+    ::dup2(in_[0], 0);
+    ::dup2(err_[1], 2);
+  }
+  ~StandardStreamsOnPipes() {
+    ::dup2(saved_in_, 0);
+    ::dup2(saved_err_, 2);
+    for (int fd : {saved_in_, saved_err_, in_[0], in_[1], err_[0], err_[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  void Type(std::string_view keys) { ASSERT_EQ(::write(in_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void EndInput() {
+    ::close(in_[1]);
+    in_[1] = -1;
+  }
+  std::string Written() {
+    ::close(err_[1]);
+    ::dup2(saved_err_, 2);  // the last writer gone, the pipe reads to its end
+    err_[1] = -1;
+    std::string got;
+    char buf[256];
+    for (ssize_t n; (n = ::read(err_[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    return got;
+  }
+
+ private:
+  int in_[2] = {-1, -1}, err_[2] = {-1, -1};
+  int saved_in_ = -1, saved_err_ = -1;
+};
+
+TEST(DirectConsole, WithoutATerminalTextGoesToStandardErrorAndKeysComeFromStandardInput) {
+  StandardStreamsOnPipes streams;
+  auto con = DirectConsole::OpenOrStandardStreams("/nonexistent/tty");
+  ASSERT_TRUE(con);
+  streams.Type("yn");
+  EXPECT_EQ(con->ReadKey(), 'y');
+  EXPECT_EQ(con->ReadKey(), 'n');
+  streams.EndInput();
+  EXPECT_EQ(con->ReadKey(), -1);  // no key will come
+  con->Write("\xE1\x07\r\n");
+  con.reset();  // standard error stays open
+  EXPECT_EQ(::fcntl(2, F_GETFD), 0) << "standard error was closed";
+  EXPECT_EQ(streams.Written(), "\xC3\x9F\x07\r\n");
 }
 
 TEST(Cp437, GlyphsOfTheControlRangeAndTheHighHalf) {
