@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build demo test asan bench fuzz clean
+.PHONY: setup configure build demo test install asan bench fuzz clean
 
 setup:
 	@scripts/setup.sh
@@ -19,6 +19,11 @@ demo: build
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
+
+# The programs into $(PREFIX)/bin.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 asan: setup
 	@cmake --preset asan >/dev/null

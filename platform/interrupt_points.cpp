@@ -79,6 +79,12 @@ uint64_t Machine::NextDeviceEvent(uint64_t now) const {
   return std::max(next, now + 1);
 }
 
+void Machine::Idle() {
+  clock->Wait(kIdleMicros);
+  ServiceDevices(clock->NowMicros(), true);
+  if (interrupts_enabled_) DeliverInterrupts();
+}
+
 void Machine::WaitForInterrupt() {
   const uint64_t now = clock->NowMicros();
   const uint64_t until = NextDeviceEvent(now);
@@ -97,7 +103,8 @@ void Machine::WaitMicros(uint64_t micros) {
 }
 
 bool Machine::Start() {
-  OpenDisplay();
+  // A faulty script stops the start before a window opens.
+  if (start_error_.empty()) OpenDisplay();
   if (!start_error_.empty()) {
     std::fprintf(stderr, "%s\n", start_error_.c_str());
     return false;

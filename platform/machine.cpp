@@ -41,6 +41,7 @@ Machine::Machine(MachineOptions options)
   mouse.Install();
   display_factory_ = std::move(options.display);
   full_screen_ = options.full_screen;
+  host_display_ = options.host_display;
   speaker.SetToneSink([this](double hz) { display().Tone(hz); });
   if (const auto script = settings.Get("INPUT"); script && !script->empty()) {
     std::vector<host::ScriptEvent> events;
@@ -62,6 +63,7 @@ MachineOptions Machine::HostOptions(int argc, char** argv) {
   MachineOptions o;
   o.settings = Settings::FromEnvironment();
   o.tty_path = o.settings.Get("TTY").value_or("/dev/tty");
+  o.host_display = true;
   for (int i = 1; i < argc; ++i) o.args.emplace_back(argv[i]);
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

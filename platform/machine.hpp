@@ -52,6 +52,10 @@ struct MachineOptions {
   uint16_t program_paragraphs = 0;
   // Makes the display instead of QUIRN_DISPLAY's choice (tests watch what is presented).
   std::function<std::unique_ptr<host::Display>()> display;
+  // Whether the host's window or terminal may be taken when QUIRN_DISPLAY does not say
+  // (HostOptions sets it); otherwise the display is headless unless QUIRN_DISPLAY names one,
+  // so a machine built in a test never reads the keys of the terminal the tests run in.
+  bool host_display = false;
 };
 
 class InputRouter;
@@ -103,10 +107,12 @@ class Machine {
   void Sti() { interrupts_enabled_ = true; }
   bool InterruptsEnabled() const { return interrupts_enabled_; }
 
-  // Busy-wait loops call Idle each pass. An interrupt point; on the virtual clock 50 us pass,
-  // less than the 64 us of a vertical retrace pulse, so a retrace wait that idles cannot miss
-  // one, and loops on ticks or keys end deterministically.
-  void Idle() { InterruptPoint(kIdleMicros, true); }
+  // Busy-wait loops call Idle each pass: an interrupt point after 50 us. On the virtual clock
+  // the time just passes (less than the 64 us of a vertical retrace pulse, so a retrace wait
+  // that idles cannot miss one, and loops on ticks or keys end deterministically); on the real
+  // clock the program sleeps that long, so a busy-wait does not burn a host core. Loops that
+  // must catch the retrace pulse on the real clock poll port 3DAh without idling.
+  void Idle();
   // What HLT does: waits until the next hardware event can come (at most 1 ms) and delivers
   // it. On the virtual clock time jumps straight to that event.
   void WaitForInterrupt();
@@ -160,6 +166,7 @@ class Machine {
   std::multimap<uint64_t, host::ScriptEvent> input_;
   std::function<std::unique_ptr<host::Display>()> display_factory_;
   bool full_screen_ = false;
+  bool host_display_ = false;
   std::unique_ptr<host::Display> display_;
   std::unique_ptr<InputRouter> host_input_;
   bool display_shows_ = false;  // not headless: frames are worth scanning out

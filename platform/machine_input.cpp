@@ -86,10 +86,11 @@ void Machine::OpenDisplay() {
   std::string error;
   if (display_factory_) {
     display_ = display_factory_();
-  } else {
-    const host::DisplayRequest request{settings.Get("DISPLAY").value_or(""), full_screen_, tty_path,
-                                       ProgramTitle(runtime.ProgramPath())};
+  } else if (const auto setting = settings.Get("DISPLAY"); setting || host_display_) {
+    const host::DisplayRequest request{setting.value_or(""), full_screen_, tty_path, ProgramTitle(runtime.ProgramPath())};
     display_ = host::OpenDisplay(request, error);
+  } else {
+    display_ = host::MakeHeadlessDisplay();
   }
   if (!display_) {
     if (start_error_.empty()) start_error_ = error.empty() ? "the display cannot be opened" : error;

@@ -30,5 +30,31 @@ if [ -x "$bin/quirncfg" ] && [ -x "$top/scripts/make-viewer-stub.sh" ]; then
   ./quirncfg | tr -d '\r' | tr '\304' '-'
   ran=1
 fi
+if [ -x "$bin/selfshow" ] && [ -x "$bin/qpack" ]; then
+  echo "== selfshow: turning SAMPLE.TXT into the self-viewing program SAMPLE.EXE"
+  # Without a terminal SELFSHOW's console text comes on standard error.
+  "$bin/selfshow" SAMPLE.TXT 2>&1 | tr -d '\r'
+  echo "   $(wc -c <SAMPLE.TXT) bytes of text -> SAMPLE.EXE, $(wc -c <SAMPLE.EXE) bytes (the viewer and the compressed text)"
+  # The viewer takes the display the machine has: a window, else the terminal, else none.
+  if [ -t 0 ] && [ -t 1 ] && { : </dev/tty; } 2>/dev/null; then
+    echo "== SAMPLE.EXE: the viewer. Arrow keys, PgUp/PgDn and the mouse scroll; Esc ends it."
+    sleep 2
+    ./SAMPLE.EXE
+  elif [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "== SAMPLE.EXE: the viewer in a window for a few seconds (no terminal to answer it)"
+    printf '1000 down Down\n3000 up Down\n5000 press Esc\n' >VIEW.KEYS
+    QUIRN_INPUT=VIEW.KEYS ./SAMPLE.EXE
+  else
+    echo "== SAMPLE.EXE: the viewer without a display; its first screen:"
+    printf '500 cells SCREEN.TXT\n1000 press Esc\n' >VIEW.KEYS
+    QUIRN_DISPLAY=headless QUIRN_CLOCK=virtual QUIRN_INPUT=VIEW.KEYS ./SAMPLE.EXE
+    head -n 25 SCREEN.TXT | sed 's/^/   |/'
+  fi
+  echo "== qpack: taking the text back out of SAMPLE.EXE"
+  "$bin/qpack" x SAMPLE.EXE SAMPLE.BACK
+  cmp SAMPLE.TXT SAMPLE.BACK
+  echo "   SAMPLE.BACK is SAMPLE.TXT byte for byte"
+  ran=1
+fi
 [ "$ran" = 1 ] || { echo "demo: no program has been built" >&2; exit 1; }
 echo "Demo output is in $out"

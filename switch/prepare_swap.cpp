@@ -70,10 +70,11 @@ bool ClaimFile(Switcher& s, const ShortString& name, uint16_t flags, uint32_t to
     if (dos.CreateUnique(name, 0, full, handle) != 0) return false;
   } else {
     // The file holds the switcher's memory: never take over an existing file, and let nobody
-    // else read it (DOS has no permission bits to ask for).
-    if (dos.CreateNew(name, 0, handle) != 0) return false;
-    const int fd = s.m.dos.HostFd(handle);
-    if (fd >= 0) ::fchmod(fd, 0600);
+    // else open it, not even before it is written (DOS has no permission bits to ask for).
+    const mode_t mask = ::umask(077);
+    const uint16_t err = dos.CreateNew(name, 0, handle);
+    ::umask(mask);
+    if (err != 0) return false;
     full = name.Str();
   }
   SwapControl ctl = Control(s);

@@ -184,7 +184,11 @@ void LastScreenStart(ViewerState& s, int32_t& pos, int32_t& line) {
     n = NumberAfter(s, rec);
     p = rec.next;
   }
-  if (starts.empty()) starts.emplace_back(s.furthest_pos, s.furthest_line);
+  if (starts.empty() && s.TextSize > 0) {
+    const int32_t last = PreviousLineStart(s, s.TextSize);
+    starts.emplace_back(last, LineNumberAt(s, last));
+  }
+  if (starts.empty()) starts.emplace_back(0, 1);
   while (starts.size() < keep && starts.front().first > 0) {
     const int32_t prev = PreviousLineStart(s, starts.front().first);
     ReadRecord(s, rec, prev, 1);

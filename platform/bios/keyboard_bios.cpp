@@ -156,6 +156,12 @@ void ProcessScanCode(Machine& m, uint8_t code) {
       break;
   }
   const bool extended = Get(m, bda::kKeyboardFlags3) & kLastE0;
+  if (Get(m, bda::kKeyboardFlags3) & kLastE1) {
+    // Pause is E1 1D 45 (E1 9D C5): its codes are no Ctrl and no Num Lock. The BIOS's wait
+    // for the next key while paused is not kept: a program would hang without a key to come.
+    if ((code & 0x7F) != 0x1D) Change(m, bda::kKeyboardFlags3, kLastE1, false);
+    return;
+  }
   Change(m, bda::kKeyboardFlags3, kLastE0 | kLastE1, false);
   const bool make = (code & 0x80) == 0;
   const auto key = static_cast<uint8_t>(code & 0x7F);
@@ -287,6 +293,10 @@ void KeyboardService(Machine& m, Registers& r) {
       r.set_al(Get(m, bda::kShiftState));
       break;
     }
+    case 0x03:
+      if (r.al() == 0x05 && SendKeyboardCommand(m, 0xF3))
+        SendKeyboardCommand(m, static_cast<uint8_t>(((r.bx >> 3) & 0x60) | (r.bx & 0x1F)));
+      break;
     case 0x05:
       r.set_al(PutKey(m, r.cx) ? 0 : 1);
       break;

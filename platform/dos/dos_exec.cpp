@@ -107,6 +107,8 @@ uint16_t DosKernel::ExecHost(const std::string& host, const ExecRequest& req) {
   c.env = HostEnvironment(dos, strings);
   if (dos.HostPath(std::string(1, static_cast<char>('A' + dos.CurrentDrive())) + ":.", c.cwd) != kOk) c.cwd = "/";
   for (const auto& h : inherited) c.fds.emplace_back(h.handle, h.fd);
+  // The child gets the terminal back as the user had it, with the screen as the caller left it.
+  m_.ReleaseDisplay();
   const HostExit end = RunHostChild(c);
 
   const bool resident = m_.settings.Get("CHILD_RESIDENT").value_or("0") == "1";

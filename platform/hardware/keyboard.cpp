@@ -72,6 +72,11 @@ void Keyboard::Release(KeyCode key, uint64_t now) {
 }
 
 void Keyboard::HostScanCode(uint8_t byte, uint64_t now) {
+  if (host_pause_bytes_ > 0 || byte == 0xE1) {
+    host_pause_bytes_ = byte == 0xE1 ? 2 : host_pause_bytes_ - 1;
+    Send(byte);
+    return;
+  }
   if (byte == 0xE0) {
     host_prefix_ = true;
     return;

@@ -40,7 +40,8 @@ class Keyboard {
   void Press(KeyCode key, uint64_t now);
   void Release(KeyCode key, uint64_t now);
   // A Set-1 byte from a host display (E0h prefixes included); makes and breaks become Press and
-  // Release, so the host's own repeats and fake shifts do not double the keyboard's.
+  // Release, so the host's own repeats and fake shifts do not double the keyboard's. Pause's
+  // E1h sequences pass unchanged: that key has no break code and does not repeat.
   void HostScanCode(uint8_t byte, uint64_t now);
   bool IsDown(KeyCode key) const { return down_.count(key.Id()) != 0; }
 
@@ -78,6 +79,7 @@ class Keyboard {
   int repeat_key_ = -1;  // Id of the key that repeats
   uint64_t next_repeat_ = 0;
   bool host_prefix_ = false;
+  int host_pause_bytes_ = 0;  // bytes of an E1h sequence (Pause) still to pass on as they are
 };
 
 }  // namespace quirn

@@ -25,31 +25,42 @@ class CrtcWalk {
         scan_(c.preset_row_scan().preset_row_scan()),
         maximum_(c.maximum_scan_line().maximum_scan_line()),
         pitch_(c.RowPitch()),
-        compare_(c.LineCompare()) {}
+        compare_(c.LineCompare()),
+        double_scan_(c.maximum_scan_line().double_scan()) {}
 
   int address() const { return address_; }
   int scan() const { return scan_; }
   bool row_begins() const { return row_begins_; }
   bool below_split() const { return below_split_; }
 
-  // From line `y` to the next.
+  // From line `y` to the next. Double scanning shows each row scan on two lines.
   void Advance(int y) {
-    row_begins_ = true;
+    row_begins_ = false;
     if (y == compare_) {
       address_ = 0;
       scan_ = 0;
       below_split_ = true;
-    } else if (scan_ == maximum_) {
+      row_begins_ = true;
+      second_of_pair_ = false;
+      return;
+    }
+    if (double_scan_) {
+      second_of_pair_ = !second_of_pair_;
+      if (second_of_pair_) return;
+    }
+    if (scan_ == maximum_) {
       scan_ = 0;
       address_ = (address_ + pitch_) & 0xFFFF;
+      row_begins_ = true;
     } else {
       scan_ = (scan_ + 1) & 0x1F;
-      row_begins_ = false;
     }
   }
 
  private:
   int address_, scan_, maximum_, pitch_, compare_;
+  bool double_scan_;
+  bool second_of_pair_ = false;
   bool row_begins_ = true;
   bool below_split_ = false;
 };
@@ -117,27 +128,43 @@ const DotMasks& Masks() {
   return masks;
 }
 
-// Draws `cells` cells of one scan line from row address `address` at row scan `scan`.
-void DrawCells(uint32_t* out, const Scene& s, int address, int scan, int cells) {
-  const DotMasks& masks = Masks();
-  const bool cursor_line = s.cursor_visible && scan >= s.cursor_first && scan <= s.cursor_last;
+// A cell as the attribute logic sees it; decoded once per character row for all its lines.
+struct CellLook {
+  const uint8_t* glyph;  // 32 rows; a blinking character in its hidden phase has a blank one
+  uint32_t fg, bg;
+  bool extends;  // C0h-DFh with line graphics: the 9th dot repeats the 8th
+  bool cursor;
+};
+
+constexpr uint8_t kBlankGlyph[32] = {};
+
+void DecodeRow(const Scene& s, int address, int cells, std::vector<CellLook>& out) {
+  out.resize(static_cast<size_t>(cells));
   for (int c = 0; c < cells; ++c) {
     const int a = (address + c) & 0xFFFF;
     const uint8_t* cell = s.buffer + 2 * (a & (kBufferCells - 1));
     const uint8_t ch = cell[0], at = cell[1];
-    const uint32_t fg = s.colour[at & 0x0F];
-    const uint32_t bg = s.colour[s.blink ? (at >> 4) & 0x07 : at >> 4];
-    uint8_t bits = s.font->rows[ch][static_cast<size_t>(scan)];
-    if (s.blink && (at & 0x80) && !s.blink_visible) bits = 0;
-    const bool cursor = cursor_line && a == s.cursor_address;
-    if (cursor) bits = 0xFF;
-    const uint32_t diff = fg ^ bg;
+    CellLook& k = out[static_cast<size_t>(c)];
+    k.fg = s.colour[at & 0x0F];
+    k.bg = s.colour[s.blink ? (at >> 4) & 0x07 : at >> 4];
+    k.glyph = s.blink && (at & 0x80) && !s.blink_visible ? kBlankGlyph : s.font->rows[ch].data();
+    k.extends = s.line_graphics && ch >= 0xC0 && ch <= 0xDF;
+    k.cursor = a == s.cursor_address;
+  }
+}
+
+// Draws one scan line of decoded cells at row scan `scan`.
+void DrawLine(uint32_t* out, const Scene& s, const CellLook* cells, int count, int scan) {
+  const DotMasks& masks = Masks();
+  const bool cursor_line = s.cursor_visible && scan >= s.cursor_first && scan <= s.cursor_last;
+  for (int c = 0; c < count; ++c) {
+    const CellLook& k = cells[c];
+    const bool cursor = cursor_line && k.cursor;
+    const uint8_t bits = cursor ? uint8_t{0xFF} : k.glyph[scan];
+    const uint32_t diff = k.fg ^ k.bg;
     const auto& m = masks[bits];
-    for (int i = 0; i < 8; ++i) out[i] = bg ^ (diff & m[static_cast<size_t>(i)]);
-    if (s.dots == 9) {
-      const bool ninth = cursor || (s.line_graphics && ch >= 0xC0 && ch <= 0xDF && (bits & 1));
-      out[8] = ninth ? fg : bg;
-    }
+    for (int i = 0; i < 8; ++i) out[i] = k.bg ^ (diff & m[static_cast<size_t>(i)]);
+    if (s.dots == 9) out[8] = cursor || (k.extends && (bits & 1)) ? k.fg : k.bg;
     out += s.dots;
   }
 }
@@ -166,15 +193,22 @@ void RenderFrame(const Vga& vga, const Memory& memory, uint64_t frame, host::Fra
   }
   const int display_lines = std::min(vga.crtc().VerticalDisplayEnd() + 1, out.height);
   std::vector<uint32_t> panned;
+  std::vector<CellLook> row;
+  int decoded = -1;  // the row address `row` holds
   CrtcWalk walk(vga.crtc());
   for (int y = 0; y < display_lines; ++y) {
+    if (walk.address() != decoded) {
+      // One cell more than the row shows, for a panned line.
+      DecodeRow(s, walk.address(), s.columns + 1, row);
+      decoded = walk.address();
+    }
     uint32_t* line = pixels + static_cast<size_t>(y) * width;
     const int pan = walk.below_split() && s.split_ignores_panning ? 0 : s.panning;
     if (pan == 0) {
-      DrawCells(line, s, walk.address(), walk.scan(), s.columns);
+      DrawLine(line, s, row.data(), s.columns, walk.scan());
     } else {  // the line starts `pan` dots into its first cell and shows part of one more
       panned.resize(width + static_cast<size_t>(s.dots));
-      DrawCells(panned.data(), s, walk.address(), walk.scan(), s.columns + 1);
+      DrawLine(panned.data(), s, row.data(), s.columns + 1, walk.scan());
       std::memcpy(line, panned.data() + pan, width * sizeof(uint32_t));
     }
     walk.Advance(y);

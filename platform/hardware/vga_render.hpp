@@ -4,7 +4,8 @@
 //
 //   - the picture starts at the start address with the preset row scan as the first glyph row;
 //   - after each scan line the row scan counts up; past the maximum scan line it restarts at 0
-//     and the row address moves on by the row pitch (offset register x 2 cells);
+//     and the row address moves on by the row pitch (offset register x 2 cells); with double
+//     scanning (bit 7 of the maximum scan line register) only after every second line;
 //   - on the line after the one that equals the line compare value, the address restarts at 0
 //     and the row scan at 0 (the split screen; the preset row scan does not apply);
 //   - cell addresses wrap within the 16384 cells of the buffer;

@@ -13,9 +13,12 @@ std::unique_ptr<Display> OpenDisplay(const DisplayRequest& request, std::string&
     auto keys = MakeConsoleKeySource(request.tty_path);
     return keys ? std::move(keys) : MakeHeadlessDisplay();
   }
-  if (name == "window") {
-    error = "QUIRN_DISPLAY=window: no graphical display can be opened";
-    return nullptr;
+  if (name == "window" || name.empty()) {
+    if (auto window = MakeWindowDisplay(request.title)) return window;
+    if (name == "window") {
+      error = "QUIRN_DISPLAY=window: no graphical display can be opened";
+      return nullptr;
+    }
   }
   if (auto terminal = MakeTerminalDisplay(request.tty_path)) return terminal;
   if (name == "terminal") {

@@ -16,6 +16,12 @@ namespace {
 constexpr std::string_view kTake = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view kGiveBack =
     "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The kitty keyboard protocol: the query, whose answer tells that the terminal can report key
+// releases; then every key as an escape code with its event type (flags 1, 2 and 8), pushed on
+// the terminal's stack of modes and popped when it is given back.
+constexpr std::string_view kAskForReleases = "\x1b[?u";
+constexpr std::string_view kReportReleases = "\x1b[>11u";
+constexpr std::string_view kStopReleases = "\x1b[<u";
 
 }  // namespace
 
@@ -36,7 +42,7 @@ TerminalDisplay::~TerminalDisplay() {
 bool TerminalDisplay::Acquire() {
   if (guard_.Entered()) return true;
   if (!guard_.Enter(std::string(kGiveBack))) return false;
-  WriteAll(fd_, std::string(kTake));
+  WriteAll(fd_, std::string(kTake) + std::string(kAskForReleases));
   screen_.Invalidate();
   return true;
 }
@@ -45,6 +51,8 @@ void TerminalDisplay::Release() {
   if (!guard_.Entered()) return;
   guard_.Restore();
   keyboard_.ReleaseAtNextPoll();
+  keyboard_.SetReportsReleases(false);
+  reports_releases_ = false;
 }
 
 void TerminalDisplay::Send(const std::string& bytes) { WriteAll(fd_, bytes); }
@@ -60,7 +68,14 @@ void TerminalDisplay::Present(const Frame&, const TextScanout& text) {
 }
 
 void TerminalDisplay::Poll(HostInput& input) {
-  if (Acquire()) keyboard_.Poll(fd_, input);
+  if (!Acquire()) return;
+  keyboard_.Poll(fd_, input);
+  if (keyboard_.TakeKittyReply() && !reports_releases_ &&
+      guard_.SetRestore(std::string(kStopReleases) + std::string(kGiveBack))) {
+    WriteAll(fd_, std::string(kReportReleases));
+    keyboard_.SetReportsReleases(true);
+    reports_releases_ = true;
+  }
 }
 
 void TerminalDisplay::Tone(double hz) {

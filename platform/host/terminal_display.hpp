@@ -35,6 +35,7 @@ class TerminalDisplay : public Display {
   TerminalKeyboard keyboard_;
   std::string out_;
   bool sounding_ = false;
+  bool reports_releases_ = false;  // the kitty keyboard protocol is on
 };
 
 // The colours a terminal is told to use: true colour where it says it has them.

@@ -100,6 +100,19 @@ bool TerminalGuard::Enter(const std::string& restore) {
   return true;
 }
 
+bool TerminalGuard::SetRestore(const std::string& restore) {
+  if (slot_ < 0) return false;
+  const std::lock_guard lock(g_slots_mutex);
+  Slot& s = g_slots[slot_];
+  if (restore.size() > sizeof s.restore) return false;
+  // Out of the signal handler's sight while it changes.
+  s.active.store(false);
+  std::memcpy(s.restore, restore.data(), restore.size());
+  s.restore_size = restore.size();
+  s.active.store(true);
+  return true;
+}
+
 void TerminalGuard::Restore() {
   if (slot_ < 0) return;
   const std::lock_guard lock(g_slots_mutex);

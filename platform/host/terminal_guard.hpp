@@ -21,6 +21,8 @@ class TerminalGuard {
   // that return at once. `restore` is written when the terminal is given back. False when the
   // terminal refuses the mode.
   bool Enter(const std::string& restore);
+  // What is written when the terminal is given back, from now on. False when too long.
+  bool SetRestore(const std::string& restore);
   // Gives the terminal its own mode back; nothing when not entered.
   void Restore();
   bool Entered() const { return slot_ >= 0; }

@@ -1,6 +1,7 @@
 #include "platform/host/terminal_input.hpp"
 
 #include <optional>
+#include <string>
 
 namespace quirn::host {
 
@@ -101,6 +102,74 @@ std::vector<int> Parameters(std::string_view s) {
   return params;
 }
 
+// The kitty protocol's numbers for keys beyond the characters.
+std::optional<PcKey> KittyFunctionalKey(int code) {
+  switch (code) {
+    case 27: return keys::kEsc;
+    case 13: return keys::kEnter;
+    case 9: return keys::kTab;
+    case 127: return keys::kBackspace;
+    case 57358: return keys::kCapsLock;
+    case 57359: return keys::kScrollLock;
+    case 57360: return keys::kNumLock;
+    case 57409: return KeyByName("KP.");
+    case 57410: return keys::kKpSlash;
+    case 57411: return keys::kKpStar;
+    case 57412: return keys::kKpMinus;
+    case 57413: return keys::kKpPlus;
+    case 57414: return keys::kKpEnter;
+    case 57417: return KeyByName("KP4");  // the keypad's keys with Num Lock off
+    case 57418: return KeyByName("KP6");
+    case 57419: return KeyByName("KP8");
+    case 57420: return KeyByName("KP2");
+    case 57421: return KeyByName("KP9");
+    case 57422: return KeyByName("KP3");
+    case 57423: return KeyByName("KP7");
+    case 57424: return KeyByName("KP1");
+    case 57425: return KeyByName("KP0");
+    case 57426: return KeyByName("KP.");
+    case 57427: return keys::kKp5;
+    case 57441: return keys::kLShift;
+    case 57442: return keys::kLCtrl;
+    case 57443: return keys::kLAlt;
+    case 57447: return keys::kRShift;
+    case 57448: return keys::kRCtrl;
+    case 57449: return keys::kRAlt;
+    default: break;
+  }
+  if (code >= 57399 && code <= 57408) return KeyByName("KP" + std::to_string(code - 57399));
+  if (code >= 0x20 && code < 0x7F) {
+    if (const auto typed = KeyForCharacter(static_cast<char>(code))) return typed->key;
+  }
+  return std::nullopt;
+}
+
+// "a:b;c:d;e" as numbers: fields by ';', their parts by ':'; a missing number is 0.
+std::vector<std::vector<int>> KittyFields(std::string_view s) {
+  std::vector<std::vector<int>> fields{{0}};
+  for (char c : s) {
+    if (c == ';') {
+      fields.push_back({0});
+    } else if (c == ':') {
+      fields.back().push_back(0);
+    } else if (c >= '0' && c <= '9' && fields.back().back() < 10000000) {
+      fields.back().back() = fields.back().back() * 10 + (c - '0');
+    }
+  }
+  return fields;
+}
+
+// A key of the kitty protocol: its event type is the second part of the modifier field.
+std::optional<TerminalEvent> KittyKey(std::optional<PcKey> key, const std::vector<std::vector<int>>& f) {
+  if (!key) return std::nullopt;
+  const int event = f.size() > 1 && f[1].size() > 1 ? f[1][1] : 1;
+  TerminalKey k{*key};
+  k.reported = event == 3 ? TerminalKey::Reported::kUp
+             : event == 2 ? TerminalKey::Reported::kRepeat
+                          : TerminalKey::Reported::kDown;
+  return k;
+}
+
 std::optional<TerminalEvent> SgrMouse(const std::vector<int>& p, bool press) {
   if (p.size() < 3 || p[1] < 1 || p[2] < 1) return std::nullopt;
   TerminalMouse m{p[1] - 1, p[2] - 1};
@@ -116,8 +185,11 @@ std::optional<TerminalEvent> SgrMouse(const std::vector<int>& p, bool press) {
   return m;
 }
 
-// s starts after "ESC [".
-Decoded Csi(std::string_view s) {
+Decoded EventIfAny(size_t used, std::optional<TerminalEvent> e) { return e ? Event(used, *e) : Used(used); }
+
+// s starts after "ESC [". `kitty`: the terminal reports releases, so the short forms of
+// sequences (no modifiers, a press) are presses of exactly that key.
+Decoded Csi(std::string_view s, bool kitty) {
   if (!s.empty() && s[0] == '[') {  // the Linux console's F1..F5: ESC [ [ A..E
     if (s.size() < 2) return Incomplete();
     if (s[1] >= 'A' && s[1] <= 'E') return Event(4, TerminalKey{FunctionKey(s[1] - 'A' + 1)});
@@ -136,7 +208,15 @@ Decoded Csi(std::string_view s) {
     if (auto m = SgrMouse(p, final == 'M')) return Event(used, *m);
     return Used(used);
   }
+  if (!body.empty() && body[0] == '?' && final == 'u') return Event(used, KittyKeyboardReply{});
   if (!body.empty() && (body[0] < '0' || body[0] > ';')) return Used(used);  // private replies
+  if (kitty || final == 'u' || body.find(':') != std::string_view::npos) {
+    const auto f = KittyFields(body);
+    const std::optional<PcKey> key = final == 'u'   ? KittyFunctionalKey(f[0][0])
+                                     : final == '~' ? TildeKey(f[0][0])
+                                                    : LetterKey(final);
+    return EventIfAny(used, KittyKey(key, f));
+  }
   const int modifiers = p.size() > 1 ? p[1] : 1;
   if (final == '~') {
     if (auto k = TildeKey(p[0])) return Event(used, WithModifiers(*k, modifiers));
@@ -147,7 +227,7 @@ Decoded Csi(std::string_view s) {
   return Used(used);
 }
 
-Decoded DecodeOne(std::string_view s, bool at_timeout) {
+Decoded DecodeOne(std::string_view s, bool at_timeout, bool kitty) {
   const auto c = static_cast<unsigned char>(s[0]);
   if (c != kEscChar) {
     if (auto k = CharacterKey(c)) return Event(1, *k);
@@ -156,7 +236,7 @@ Decoded DecodeOne(std::string_view s, bool at_timeout) {
   if (s.size() == 1) return at_timeout ? Event(1, TerminalKey{keys::kEsc}) : Incomplete();
   const char c1 = s[1];
   if (c1 == '[') {
-    const Decoded d = Csi(s.substr(2));
+    const Decoded d = Csi(s.substr(2), kitty);
     if (d.kind == Decoded::kIncomplete && at_timeout) {
       if (s.size() == 2) return Event(2, TerminalKey{KeyForCharacter('[')->key, false, false, true});
       return Used(s.size());
@@ -168,7 +248,10 @@ Decoded DecodeOne(std::string_view s, bool at_timeout) {
       if (!at_timeout) return Incomplete();
       return Event(2, TerminalKey{KeyForCharacter('o')->key, true, false, true});
     }
-    if (auto k = LetterKey(s[2])) return Event(3, TerminalKey{*k});
+    if (auto k = LetterKey(s[2])) {
+      if (kitty) return EventIfAny(3, KittyKey(k, {}));
+      return Event(3, TerminalKey{*k});
+    }
     return Event(2, TerminalKey{KeyForCharacter('o')->key, true, false, true});
   }
   if (c1 == kEscChar) return Event(1, TerminalKey{keys::kEsc});  // the second one starts anew
@@ -185,7 +268,7 @@ Decoded DecodeOne(std::string_view s, bool at_timeout) {
 size_t TerminalInputDecoder::Decode(bool at_timeout, std::vector<TerminalEvent>& out) {
   size_t at = 0;
   while (at < pending_.size()) {
-    const Decoded d = DecodeOne(std::string_view(pending_).substr(at), at_timeout);
+    const Decoded d = DecodeOne(std::string_view(pending_).substr(at), at_timeout, reports_releases_);
     if (d.kind == Decoded::kIncomplete) break;
     if (d.event) out.push_back(*d.event);
     at += d.used;

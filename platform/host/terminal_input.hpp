@@ -1,7 +1,9 @@
 #pragma once
 // Turns the bytes a terminal sends for keys and mouse reports into key and mouse events.
-// Terminals report key presses only, as characters and escape sequences; the modifiers that a
-// sequence or a control character implies are part of the event.
+// Most terminals report key presses only, as characters and escape sequences; the modifiers
+// that a sequence or a control character implies are part of the event. Terminals that speak
+// the kitty keyboard protocol, once asked, report every key (modifiers too) with its press,
+// repeat and release.
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -17,7 +19,15 @@ struct TerminalKey {
   bool shift = false;
   bool ctrl = false;
   bool alt = false;
+  // A key event of the kitty protocol: exactly this key went down, repeated or went up (its
+  // modifiers are keys of their own). Otherwise a press that the terminal does not release.
+  enum class Reported { kNo, kDown, kRepeat, kUp } reported = Reported::kNo;
   friend bool operator==(const TerminalKey&, const TerminalKey&) = default;
+};
+
+// The terminal's answer to the kitty protocol's query: it can report releases.
+struct KittyKeyboardReply {
+  friend bool operator==(const KittyKeyboardReply&, const KittyKeyboardReply&) = default;
 };
 
 // An SGR mouse report (modes 1000/1002/1006): the cell is 0-based.
@@ -29,7 +39,7 @@ struct TerminalMouse {
   friend bool operator==(const TerminalMouse&, const TerminalMouse&) = default;
 };
 
-using TerminalEvent = std::variant<TerminalKey, TerminalMouse>;
+using TerminalEvent = std::variant<TerminalKey, TerminalMouse, KittyKeyboardReply>;
 
 class TerminalInputDecoder {
  public:
@@ -42,11 +52,14 @@ class TerminalInputDecoder {
   // Resolves a sequence begun longer than kEscTimeout ago: ESC alone is Esc, ESC [ is Alt+[.
   void Expire(Clock::time_point now, std::vector<TerminalEvent>& out);
   bool Pending() const { return !pending_.empty(); }
+  // The terminal has been asked to report every key with its release (the kitty protocol).
+  void SetReportsReleases(bool on) { reports_releases_ = on; }
 
  private:
   size_t Decode(bool at_timeout, std::vector<TerminalEvent>& out);
   std::string pending_;
   Clock::time_point pending_since_{};
+  bool reports_releases_ = false;
 };
 
 }  // namespace quirn::host

@@ -1,5 +1,7 @@
 #include "platform/host/terminal_keyboard.hpp"
 
+#include <algorithm>
+
 #include "platform/host/terminal_io.hpp"
 
 namespace quirn::host {
@@ -16,6 +18,22 @@ void TerminalKeyboard::Deliver(HostInput& input) {
   codes_.clear();
 }
 
+void TerminalKeyboard::Reported(const TerminalKey& key) {
+  hold_.ReleaseAll(codes_);
+  const auto held = std::find(down_.begin(), down_.end(), key.key);
+  switch (key.reported) {
+    case TerminalKey::Reported::kDown:
+      if (held == down_.end()) down_.push_back(key.key);
+      AppendMake(codes_, key.key);
+      break;
+    case TerminalKey::Reported::kUp:
+      if (held != down_.end()) down_.erase(held);
+      AppendBreak(codes_, key.key);
+      break;
+    default: break;  // the keyboard model repeats a held key itself
+  }
+}
+
 void TerminalKeyboard::Handle(const std::vector<TerminalEvent>& events, Clock::time_point now,
                               HostInput& input) {
   // The first key of a read may be the terminal repeating a held key; the others of the same
@@ -23,8 +41,14 @@ void TerminalKeyboard::Handle(const std::vector<TerminalEvent>& events, Clock::t
   bool same_burst = false;
   for (const TerminalEvent& e : events) {
     if (const auto* key = std::get_if<TerminalKey>(&e)) {
-      hold_.Press(*key, now, same_burst, codes_);
-      same_burst = true;
+      if (key->reported == TerminalKey::Reported::kNo) {
+        hold_.Press(*key, now, same_burst, codes_);
+        same_burst = true;
+      } else {
+        Reported(*key);
+      }
+    } else if (std::holds_alternative<KittyKeyboardReply>(e)) {
+      kitty_reply_ = true;
     } else {
       const auto& m = std::get<TerminalMouse>(e);
       Deliver(input);
@@ -65,6 +89,8 @@ void TerminalKeyboard::Poll(int fd, HostInput& input) {
 
 void TerminalKeyboard::ReleaseAll(HostInput& input) {
   hold_.ReleaseAll(codes_);
+  for (const PcKey k : down_) AppendBreak(codes_, k);
+  down_.clear();
   Deliver(input);
 }
 

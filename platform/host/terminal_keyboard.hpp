@@ -29,8 +29,18 @@ class TerminalKeyboard {
   static constexpr std::chrono::milliseconds kReadInterval{1};
   void Poll(int fd, HostInput& input);
 
+  // The terminal answered the kitty protocol's query (once per answer).
+  bool TakeKittyReply() {
+    const bool r = kitty_reply_;
+    kitty_reply_ = false;
+    return r;
+  }
+  // The terminal now reports every key with its release.
+  void SetReportsReleases(bool on) { decoder_.SetReportsReleases(on); }
+
  private:
   void Deliver(HostInput& input);
+  void Reported(const TerminalKey& key);
   void Handle(const std::vector<TerminalEvent>& events, Clock::time_point now, HostInput& input);
   TerminalInputDecoder decoder_;
   TerminalKeyHold hold_;
@@ -39,6 +49,8 @@ class TerminalKeyboard {
   std::string bytes_;
   Clock::time_point next_read_{};
   bool release_pending_ = false;
+  bool kitty_reply_ = false;
+  std::vector<PcKey> down_;  // keys the terminal reported down and not yet up
 };
 
 }  // namespace quirn::host

@@ -191,6 +191,8 @@ int RunProgram(Machine& m, const ProgramMain& main_routine) {
     code = e.code;
   }
   m.runtime.RunExitProcs();
+  // The terminal is the user's again before the error report is written to it.
+  m.ReleaseDisplay();
   m.runtime.WritePendingErrorReport();
   m.console.Flush();
   return code & 0xFF;

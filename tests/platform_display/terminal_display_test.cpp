@@ -133,6 +133,36 @@ TEST_F(Pty, KeysAndMouseReportsTypedAtTheTerminalArrive) {
   EXPECT_EQ(PollFor(*d, "81"), "01 81") << "Esc alone, after the wait for more";
 }
 
+TEST_F(Pty, TerminalThatAnswersTheKittyQueryReportsReleases) {
+  auto d = MakeTerminalDisplay(slave);
+  ASSERT_TRUE(d);
+  test::VtModel vt(80, 25);
+  EXPECT_NE(Shown().find("\x1b[?u"), std::string::npos) << "asked";
+  Type("\x1b[?0u");
+  test::RecordingInput in;
+  d->Poll(in);
+  for (int i = 0; i < 1000 && vt.kitty_pushed() == 0; ++i) {
+    ::usleep(1000);
+    d->Poll(in);
+    vt.Apply(Shown());
+  }
+  EXPECT_EQ(vt.kitty_pushed(), 1);
+  Type("\x1b[106u");
+  EXPECT_EQ(PollFor(*d, "24"), "24");
+  // Longer than a tap is held where releases are made up: nothing comes without the terminal.
+  for (int i = 0; i < 250; ++i) {
+    d->Poll(in);
+    ::usleep(1000);
+  }
+  EXPECT_EQ(in.Take(), "");
+  Type("\x1b[106;1:3u");
+  EXPECT_EQ(PollFor(*d, "A4"), "A4") << "released when the terminal says, not before";
+  d.reset();
+  vt.Apply(Shown());
+  EXPECT_EQ(vt.kitty_pushed(), 0) << "popped when given back";
+  EXPECT_FALSE(vt.alternate_screen());
+}
+
 // A child opens the display on the pty and is ended by a signal: the terminal is given back.
 TEST_F(Pty, TerminalIsGivenBackWhenASignalEndsTheProcess) {
   std::vector<int> signals{SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT};

@@ -118,6 +118,60 @@ TEST(TerminalKeyboard, KeysOfOneReadAreTypedEachInTurn) {
   EXPECT_EQ(in.Take(), "AE");
 }
 
+TEST(TerminalKeyboard, KittyProtocolReportsGiveMakeAndBreakAsTheyCome) {
+  const Case cases[] = {
+      {"\x1b[97u", "1E"},               // a down
+      {"\x1b[97;1:3u", "9E"},           // a up
+      {"\x1b[97;1:2u", ""},             // repeated: the keyboard model repeats it
+      {"\x1b[97;2u", "1E"},             // with Shift held: Shift is a key of its own
+      {"\x1b[57441u", "2A"},            // left Shift
+      {"\x1b[57441;2:3u", "AA"},
+      {"\x1b[57448;5u", "E0 1D"},       // right Ctrl
+      {"\x1b[57443;3:3u", "B8"},        // left Alt up
+      {"\x1b[27u", "01"},
+      {"\x1b[13;1:3u", "9C"},
+      {"\x1b[57414u", "E0 1C"},         // keypad Enter
+      {"\x1b[57399u", "52"},            // keypad 0
+      {"\x1b[57417u", "4B"},            // keypad left arrow: keypad 4
+      {"\x1b[A", "E0 48"},              // the short form is a press
+      {"\x1b[1;1:3A", "E0 C8"},
+      {"\x1b[5;1:3~", "E0 C9"},
+      {"\x1b[15~", "3F"},
+      {"\x1bOP", "3B"},
+      {"\x1b[1;1:3P", "BB"},
+      {"\x1b[?11u", ""},                // the terminal's answer to the query
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    TerminalKeyboard k;
+    k.SetReportsReleases(true);
+    test::RecordingInput in;
+    const auto t0 = Clock::now();
+    k.Feed(c.bytes, t0, in);
+    k.Expire(t0 + std::chrono::seconds(2), in);
+    EXPECT_EQ(in.Take(), c.codes) << "no release is made up";
+  }
+}
+
+TEST(TerminalKeyboard, KittyKeysStillDownAreReleasedWhenTheTerminalIsGivenBack) {
+  TerminalKeyboard k;
+  k.SetReportsReleases(true);
+  test::RecordingInput in;
+  k.Feed("\x1b[57442u\x1b[99;5u\x1b[99;5:3u\x1b[1;5B", Clock::now(), in);
+  EXPECT_EQ(in.Take(), "1D 2E AE E0 50");
+  k.ReleaseAll(in);
+  EXPECT_EQ(in.Take(), "9D E0 D0");
+}
+
+TEST(TerminalKeyboard, KittyQueryAnswerIsSeenOnce) {
+  TerminalKeyboard k;
+  test::RecordingInput in;
+  k.Feed("\x1b[?0u", Clock::now(), in);
+  EXPECT_TRUE(k.TakeKittyReply());
+  EXPECT_FALSE(k.TakeKittyReply());
+  EXPECT_EQ(in.Take(), "");
+}
+
 TEST(TerminalKeyboard, MouseReportsBecomeDriverPositionsAndButtons) {
   const Case cases[] = {
       {"\x1b[<0;11;6M", "at 80,40 button 0 down"},

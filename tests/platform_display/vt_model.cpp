@@ -48,6 +48,11 @@ void VtModel::Put(char32_t ch) {
 }
 
 void VtModel::Csi(std::string_view params, char final) {
+  if (final == 'u' && !params.empty() && (params[0] == '>' || params[0] == '<' || params == "?")) {
+    if (params[0] == '>') ++kitty_pushed_;
+    if (params[0] == '<') --kitty_pushed_;
+    return;
+  }
   if (!params.empty() && params[0] == '?') {
     std::string p(params.substr(1));
     size_t start = 0;

@@ -25,6 +25,8 @@ class VtModel {
   int TakeGlyphCount();
   bool ModeSet(const std::string& private_mode) const { return modes_.count(private_mode) > 0; }
   bool alternate_screen() const { return ModeSet("1049"); }
+  // Pushes less pops of the kitty keyboard protocol's modes.
+  int kitty_pushed() const { return kitty_pushed_; }
   int cursor_row() const { return row_; }
   int cursor_column() const { return column_; }
 
@@ -40,6 +42,7 @@ class VtModel {
   VtCell pen_;
   std::set<std::string> modes_;
   int glyphs_ = 0;
+  int kitty_pushed_ = 0;
   std::string pending_;
 };
 

@@ -17,6 +17,7 @@ struct FakeDisplay final : host::Display {
     std::vector<double> tones;
     std::vector<uint8_t> codes_to_send;
     bool close = false;
+    int releases = 0;
   };
   Log& log;
   bool wants_frame;
@@ -36,6 +37,7 @@ struct FakeDisplay final : host::Display {
     log.close = false;
   }
   void Tone(double hz) override { log.tones.push_back(hz); }
+  void Release() override { ++log.releases; }
 };
 
 struct DisplayWiring : ::testing::Test {
@@ -116,6 +118,17 @@ TEST_F(DisplayWiring, BellSoundsTheSpeakerForAMoment) {
   ASSERT_EQ(log.tones.size(), 2u);
   EXPECT_NEAR(log.tones[0], 896.4, 0.1);
   EXPECT_EQ(log.tones[1], 0.0);
+}
+
+TEST_F(DisplayWiring, ProgramEndGivesTheDisplayBackAfterTheExitProcedures) {
+  auto m = Make(true);
+  int releases_in_exit_proc = -1;
+  m->runtime.AddExitProc([&] { releases_in_exit_proc = log.releases; });
+  const int presents = log.presents;
+  EXPECT_EQ(RunProgram(*m, [](Machine&, const std::vector<std::string>&) { return 0; }), 0);
+  EXPECT_EQ(releases_in_exit_proc, 0);
+  EXPECT_EQ(log.releases, 1);
+  EXPECT_EQ(log.presents, presents + 1);  // the last screen is shown first
 }
 
 }  // namespace

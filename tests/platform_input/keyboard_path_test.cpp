@@ -159,5 +159,26 @@ TEST_F(KeyboardPath, BufferWrapsAroundItsEnd) {
   EXPECT_EQ(Bda16(bda::kKeyboardHead), 0x1E + (30 * 2) % 32);
 }
 
+TEST_F(KeyboardPath, HostCodesBecomeKeysWithoutTheHostsOwnRepeatsOrPause) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> host;
+    std::vector<uint16_t> words;
+  };
+  const Case cases[] = {
+      {"host repeats", {0x1E, 0x1E, 0x1E, 0x9E}, {0x1E61}},
+      {"host fake shifts", {0xE0, 0x2A, 0xE0, 0x47, 0xE0, 0xC7, 0xE0, 0xAA}, {0x47E0}},
+      {"pause", {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, {}},
+  };
+  for (const auto& c : cases) {
+    machine = MakeMachine();
+    for (uint8_t b : c.host) m().keyboard.HostScanCode(b, Now());
+    Settle();
+    EXPECT_EQ(BufferedWords(), c.words) << c.what;
+    EXPECT_EQ(Bda8(bda::kShiftState), 0) << c.what;
+    EXPECT_EQ(m().keyboard.lamps(), 0) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace quirn::test

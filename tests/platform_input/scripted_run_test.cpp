@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/machine.hpp"
 #include "tests/support/test_support.hpp"
@@ -88,6 +90,25 @@ TEST_F(ScriptedRun, FaultyScriptKeepsTheProgramFromStarting) {
   EXPECT_EQ(code, Machine::kStartFailureExitCode);
   EXPECT_FALSE(ran);
   EXPECT_EQ(err, dir / "input.txt" + ":2: unknown key 'Hyper'\n");
+}
+
+TEST_F(ScriptedRun, BuiltProgramRefusesToStartOnAFaultyScriptOrDisplay) {
+  WriteFile(dir / "bad.txt", "0 press A\n+10 squeeze A\n");
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{{"QUIRN_INPUT", dir / "bad.txt"}}, dir / "bad.txt" + ":2: unknown action 'squeeze'\n"},
+      {{{"QUIRN_INPUT", dir / "none.txt"}}, dir / "none.txt" + ": cannot read the input script: No such file or directory\n"},
+      {{{"QUIRN_DISPLAY", "projector"}}, "QUIRN_DISPLAY: unknown display 'projector' (window, terminal or headless)\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = test::Run({BinPath("tabsqz")}, dir.path(), c.env);
+    EXPECT_EQ(r.exit_code, Machine::kStartFailureExitCode) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");  // not even the usage text: the program did not start
+  }
 }
 
 TEST_F(ScriptedRun, CellsAndShotSnapshotsOfTheScreen) {

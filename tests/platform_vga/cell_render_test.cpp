@@ -193,6 +193,13 @@ TEST(Renderer, HorizontalPanningShiftsTheLineByDots) {
   // The last 3 dots come from the cell after the row's 80th.
   const std::vector<uint32_t> next = CellLine(v, 80, 5, 16, 9);
   EXPECT_EQ(FramePixels(panned, 5, 717, 3), std::vector<uint32_t>(next.begin(), next.begin() + 3));
+  // With the pixel panning compatibility bit the split screen stays put.
+  v.Crtc(0x18, 0x2C);  // split below line 300 (bit 8 from mode 3, bit 9 cleared)
+  v.Crtc(0x09, 0x0F);
+  v.Attribute(0x10, 0x2C);
+  const host::Frame split = v.Render();
+  EXPECT_EQ(FramePixels(split, 300, 0, 717), FramePixels(plain, 300, 3, 717));
+  EXPECT_EQ(FramePixels(split, 301, 0, 720), FramePixels(plain, 0, 0, 720));
 }
 
 struct GeometryCase {

@@ -88,6 +88,15 @@ const MapCase kCases[] = {
        if (y < 12) return LineSource{0, y - 4};
        return LineSource{(y - 12) / 8 * 80 + 80, (y - 12) % 8};
      }},
+    {"double scan of 8-line characters", [](VgaMachine& v) { v.Crtc(0x09, 0xC7); }, 8,
+     [](int y) { return LineSource{y / 16 * 80, y / 2 % 8}; }},
+    {"double scan below a split on an odd line", [](VgaMachine& v) {
+       v.Crtc(0x09, 0x87);  // line compare bit 9 clear
+       v.Crtc(0x18, 0x64);  // 164h = 356: bit 8 from mode 3
+     }, 8, [](int y) {
+       if (y <= 356) return LineSource{y / 16 * 80, y / 2 % 8};
+       return LineSource{(y - 357) / 16 * 80, (y - 357) / 2 % 8};
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Renderer, ScanLineMap, ::testing::ValuesIn(kCases),

@@ -1,5 +1,8 @@
 #include <unistd.h>
 
+#include <map>
+#include <optional>
+
 #include "selfshow/compress_text.hpp"
 #include "tests/selfshow/selfshow_fixture.hpp"
 
@@ -102,6 +105,42 @@ TEST_F(SelfShowTest, ADestinationThatCannotBeCreatedFailsTheCopy) {
   const SelfShowOutcome r = Run({"README.TXT", "nofolder\\OUT.EXE"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(r.shown.ends_with("-Checking ViewerModule...Ok.\r\n-Copying viewer...Error!\x07\r\n")) << r.shown;
+}
+
+
+// Failures from the copy on: the destination stays after a failed copy and goes after a failed
+// compression.
+TEST_F(SelfShowTest, FailuresWhileWritingTheDestination) {
+  std::string text(30000, '\0');
+  uint32_t x = 1;
+  for (char& c : text) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);  // hardly compressible
+  WriteFile(dir / "README.TXT", text);
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> settings;
+    std::string shown_tail;
+    std::optional<size_t> left;  // size of the destination left behind, none when removed
+  } cases[] = {
+      {"disk full during the copy", {{"DISK_FULL_AFTER", "1000"}}, "-Copying viewer...Error!\x07\r\n", 1000},
+      {"writes to the destination fail", {{"FAIL_WRITE", "README.EXE"}}, "-Copying viewer...Error!\x07\r\n", 0},
+      {"disk full during the compression", {{"DISK_FULL_AFTER", std::to_string(module.size() + 100)}},
+       "-Copying viewer...Ok.\r\n-Compressing inputfile...Error!\x07\r\n", std::nullopt},
+      {"the input cannot be read", {{"FAIL_READ", "README.TXT"}},
+       "-Copying viewer...Ok.\r\n-Compressing inputfile...Error!\x07\r\n", std::nullopt},
+      {"the own file cannot be read", {{"FAIL_READ", "SELFSHOW.EXE"}},
+       "-Checking EXE-Header...EXE-Header corrupted!\x07\r\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((dir / "README.EXE").c_str());
+    const SelfShowOutcome r = Run({"README.TXT"}, c.settings);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.shown.ends_with(c.shown_tail)) << r.shown;
+    EXPECT_EQ(FileExists(dir / "README.EXE"), c.left.has_value());
+    if (c.left) {
+      EXPECT_EQ(ReadFile(dir / "README.EXE"), module.substr(0, *c.left));
+    }
+  }
 }
 
 }  // namespace

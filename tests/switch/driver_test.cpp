@@ -33,6 +33,21 @@ TEST_F(DriverTest, AKeyPressedInTimeChoosesTheEntryWithItsScanCode) {
   EXPECT_EQ(m->memory.Read8(bda::At(static_cast<uint16_t>(head + 1))), 0x1E);
 }
 
+TEST_F(DriverTest, TheSemicolonFlagWaitsForAKeyAfterTheRun) {
+  Menu({"36", "59,;REC.", "60,REC."});
+  for (const char* entry : {"59", "60"}) {
+    SCOPED_TRACE(entry);
+    m.reset();
+    Child("rec");
+    Start();
+    Key(entry[1] == '9' ? 0x3B : 0x3C);
+    Key(0x1E);
+    ASSERT_EQ(RunSwitcher(), 0);
+    const bool key_left = m->memory.Read16(bda::At(bda::kKeyboardHead)) != m->memory.Read16(bda::At(bda::kKeyboardTail));
+    EXPECT_EQ(key_left, entry[1] == '0');
+  }
+}
+
 TEST_F(DriverTest, WithoutAKeyTheWaitEndsAtTheTargetTickAndChoosesEntry00) {
   Menu({"36", "59,REC. f1", "00,REC. none"});
   Child("rec");
@@ -176,6 +191,18 @@ TEST_F(DriverTest, WithoutACommandProcessorOnlyBatchFilesFail) {
   EXPECT_EQ(RunSwitcher(), 0);
   EXPECT_EQ(out.Text(), "");
   EXPECT_TRUE(test::FileExists(cwd + "/rec.args"));
+}
+
+TEST_F(DriverTest, ACommandProcessorThatCannotBeCheckedFallsBackToCommandCom) {
+  env["COMSPEC"] = "Q:\\COMMAND.COM";
+  std::string bin = "C:" + std::string(QUIRN_BIN_DIR);
+  for (char& c : bin) c = c == '/' ? '\\' : c;
+  settings.Set("DOS_PATH", bin);
+  test::WriteFile(cwd + "/job.bat", "printf '%s\\n' \"$@\" > job.args\n");
+  Menu({"0", "00,JOB.BAT ran"});
+  EXPECT_EQ(RunSwitcher(), 0);
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(SeenArgs("job"), Args{"ran"});
 }
 
 TEST_F(DriverTest, BareNamesAreLookedForHereThenAlongPath) {

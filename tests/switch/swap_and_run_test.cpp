@@ -42,7 +42,7 @@ class SwapMediumTest : public RunFixture {
     fill(extra_, 0, 0x300 * 16);
   }
 
-  std::vector<Block> Snapshot() const {
+  std::vector<Block> Snapshot(bool whole = false) const {
     std::vector<Block> blocks;
     const uint16_t env = m->memory.Read16(FarPtr{Psp(), layout::kEnvSegment});
     for (const uint16_t seg : {Psp(), extra_, env}) {
@@ -51,7 +51,7 @@ class SwapMediumTest : public RunFixture {
       for (size_t i = 0; i < b.bytes.size(); ++i)
         b.bytes[i] = m->memory.Read8(FarPtr{static_cast<uint16_t>(mcb + i / 16), static_cast<uint16_t>(i % 16)});
       // The switcher's working variables, written by the run before it swaps out.
-      if (seg == Psp())
+      if (seg == Psp() && !whole)
         std::fill(b.bytes.begin() + 16 + layout::kSaveArea, b.bytes.begin() + 16 + layout::kImageEnd, 0);
       blocks.push_back(std::move(b));
     }
@@ -98,13 +98,63 @@ TEST_F(SwapMediumTest, MemoryComesBackByteForByteOnEveryMedium) {
     }
     EXPECT_EQ(SeenArgs("rec"), (std::vector<std::string>{"a", "b"}));
     const std::string seen = Seen("rec", "swap");
-    if (std::string_view(c.swap_seen) == "unique") {
+    if (std::string_view(c.swap_seen) == "unique")
       EXPECT_EQ(seen.size(), 9u) << seen;  // eight characters made up by DOS
-      EXPECT_EQ(Seen("rec", "modes"), "600\n");
-    } else {
+    else
       EXPECT_EQ(seen, c.swap_seen);
-    }
+    EXPECT_EQ(Seen("rec", "modes"), c.kind == kSwapFile ? "600\n" : "");
     EXPECT_EQ(ListSwap(), "");
+  }
+}
+
+// The run's own variables too: a second run of the same program writes the same values before
+// it swaps out, so the whole memory is the same after both.
+TEST_F(SwapMediumTest, ASecondRunLeavesTheWholeMemoryAsTheFirstDid) {
+  // XMS, and the file of DOS 2 whose name is the same each time.
+  for (const char* version : {"6.22", "2.11"}) {
+    SCOPED_TRACE(version);
+    settings = Settings();
+    settings.Set("EMS", "0").Set("DOS_VERSION", version).Set("XMS", version[0] == '2' ? "0" : "4096");
+    s.reset();
+    StartSwitcher();
+    FillMemory();
+    Child("rec", 0, "", false, 600 * 1024);
+    ASSERT_EQ(Run("REC.", "x"), 0x0000);
+    const std::vector<Block> first = Snapshot(true);
+    // Another image, so that memory left as the program's loading wrote it would differ.
+    Child("rec", 0, "true", false, 500 * 1024);
+    ASSERT_EQ(Run("REC.", "x"), 0x0000);
+    const std::vector<Block> second = Snapshot(true);
+    for (size_t i = 0; i < first.size(); ++i)
+      EXPECT_TRUE(first[i].bytes == second[i].bytes) << "block at " << std::hex << first[i].mcb;
+  }
+}
+
+TEST_F(SwapMediumTest, TheSwapFileGoesToTheFirstUsableOfTmpTempAndTheCurrentFolder) {
+  ASSERT_EQ(::mkdir("temp", 0777), 0);
+  ASSERT_EQ(::mkdir("readonly", 0555), 0);
+  const std::string list = "for d in swap temp .; do /usr/bin/ls $d | /usr/bin/grep -cE '^[0-9A-F]{8}$'; done > rec.where";
+  const struct {
+    const char* name;
+    std::optional<std::string> tmp, temp;
+    const char* where;  // swap files seen in swap, temp and the current folder
+  } cases[] = {
+      {"TMP", cwd_dos + "\\SWAP", cwd_dos + "\\TEMP", "1\n0\n0\n"},
+      {"TMP missing", cwd_dos + "\\NOWHERE", cwd_dos + "\\TEMP", "0\n1\n0\n"},
+      {"TMP read-only", cwd_dos + "\\READONLY", cwd_dos + "\\TEMP", "0\n1\n0\n"},
+      {"neither", cwd_dos + "\\NOWHERE", std::nullopt, "0\n0\n1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings = Settings();
+    settings.Set("EMS", "0").Set("XMS", "0");
+    env["TMP"] = c.tmp;
+    env["TEMP"] = c.temp;
+    s.reset();
+    StartSwitcher();
+    Child("rec", 0, list);
+    ASSERT_EQ(Run("REC."), 0x0000);
+    EXPECT_EQ(Seen("rec", "where"), c.where);
   }
 }
 
@@ -189,6 +239,20 @@ TEST_F(SwapMediumTest, ResultsOfFailuresBeforeAndAfterTheSwap) {
     EXPECT_EQ(test::FileExists(cwd + "/rec.args"), c.result == 0x0007);
     EXPECT_EQ(ListSwap(), "");
   }
+}
+
+TEST_F(SwapMediumTest, AProgramEndedByASignalGivesTerminationType1) {
+  StartSwitcher();
+  Child("rec", 0, "kill -INT $$");
+  EXPECT_EQ(Run("REC."), 0x0100);
+}
+
+TEST_F(SwapMediumTest, ACommandTailLongerThanDosTakesIsCut) {
+  StartSwitcher();
+  Child("rec");
+  ASSERT_EQ(Run("REC.", std::string(130, 'a') + " >out.txt"), 0x0000);
+  EXPECT_EQ(SeenArgs("rec"), std::vector<std::string>{std::string(126, 'a')});
+  EXPECT_TRUE(test::FileExists(cwd + "/out.txt"));
 }
 
 TEST_F(SwapMediumTest, FatalPathsEndWith255AndLeaveNoSwapFile) {

@@ -1,0 +1,75 @@
+// The built switcher, started as a host program from its own folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/switch/switch_fixture.hpp"
+
+namespace quirn::switcher {
+namespace {
+
+class SwitchProgramTest : public SwitchFixture {
+ protected:
+  test::RunResult RunBuilt(const std::vector<std::string>& params, std::map<std::string, std::string> vars,
+                           const std::string& input = "\r\n") {
+    std::filesystem::copy_file(test::BinPath("switch"), cwd + "/SWITCH", std::filesystem::copy_options::overwrite_existing);
+    vars["TMP"] = cwd_dos + "\\SWAP";
+    vars["QUIRN_CLOCK"] = "virtual";
+    std::vector<std::string> argv = {cwd + "/SWITCH"};
+    argv.insert(argv.end(), params.begin(), params.end());
+    return test::Run(argv, cwd, vars, input);
+  }
+};
+
+TEST_F(SwitchProgramTest, RunsTheEntryWithEachMediumAndLeavesNoSwapFile) {
+  Menu({"0", "00,REC. -x"});
+  Child("rec");
+  for (const auto& vars : std::vector<std::map<std::string, std::string>>{
+           {}, {{"QUIRN_EMS", "0"}}, {{"QUIRN_EMS", "0"}, {"QUIRN_XMS", "0"}}}) {
+    const test::RunResult r = RunBuilt({"p1", "p2"}, vars);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(SeenArgs("rec"), (std::vector<std::string>{"-xp1", "p2"}));
+    EXPECT_EQ(ListSwap(), "");
+  }
+  EXPECT_EQ(Seen("rec", "modes"), "600\n");
+}
+
+TEST_F(SwitchProgramTest, ScriptedKeysChooseTheEntry) {
+  Menu({"36", "59,REC. f1", "60,REC. f2", "255,REC. held", "00,REC. none"});
+  Child("rec");
+  const struct {
+    const char* script;
+    const char* chosen;
+  } cases[] = {
+      {"500 press F2\n", "f2\n"},
+      {"0 press F1\n+100 press F2\n", "f1\n"},
+      {"0 down LShift\n", "held\n"},
+      {"# 36 ticks are over after 1,977 ms\n2100 press F2\n", "none\n"},
+  };
+  for (const auto& c : cases) {
+    test::WriteFile(cwd + "/keys.txt", c.script);
+    const test::RunResult r = RunBuilt({}, {{"QUIRN_INPUT", cwd + "/keys.txt"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Seen("rec", "args"), c.chosen) << c.script;
+  }
+}
+
+TEST_F(SwitchProgramTest, ReportsAFailureAndReadsTheEnterLine) {
+  Menu({"0", "00,NOSUCH.EXE"});
+  const test::RunResult r = RunBuilt({}, {});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "Switch-Error:\r\nProgram-File not found !!!\r\n");
+}
+
+TEST_F(SwitchProgramTest, AProgramThatStaysResidentEndsTheSwitcherWith255) {
+  Menu({"0", "00,REC."});
+  Child("rec");
+  const test::RunResult r = RunBuilt({}, {{"QUIRN_CHILD_RESIDENT", "1"}, {"QUIRN_EMS", "0"}, {"QUIRN_XMS", "0"}});
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_TRUE(test::FileExists(cwd + "/rec.args"));
+  EXPECT_EQ(ListSwap(), "");
+}
+
+}  // namespace
+}  // namespace quirn::switcher
