@@ -1,9 +1,14 @@
 #pragma once
-// Looking at eight bytes of a line at once: a word's bytes that equal a given value are marked
-// in bit 7 of each, exactly (no false marks above a true one), so masks can be combined freely.
+// Looking at several bytes of a line at once. In a 64-bit word the bytes that equal a given
+// value are marked in bit 7 of each, exactly (no false marks above a true one), so masks can be
+// combined freely; where the processor has 16-byte vectors the searches below take 16 at once.
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quirn::txtpack {
 
@@ -27,6 +32,51 @@ inline uint32_t FirstMarked(uint64_t mask) {
   } else {
     return static_cast<uint32_t>(std::countl_zero(mask) >> 3);
   }
+}
+
+// Index of the first byte at or after k that equals `c` and is followed by another `c`, or n.
+inline uint32_t FindPair(const uint8_t* s, uint32_t k, uint32_t n, uint8_t c) {
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi8(static_cast<char>(c));
+  for (; k + 17 <= n; k += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k + 1));
+    const int pairs = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, want), _mm_cmpeq_epi8(next, want)));
+    if (pairs != 0) return k + static_cast<uint32_t>(std::countr_zero(static_cast<unsigned>(pairs)));
+  }
+#endif
+  for (; k + 9 <= n; k += 8) {
+    const uint64_t pairs = BytesEqual(Load8(s + k), c) & BytesEqual(Load8(s + k + 1), c);
+    if (pairs != 0) return k + FirstMarked(pairs);
+  }
+  for (; k + 1 < n; ++k) {
+    if (s[k] == c && s[k + 1] == c) return k;
+  }
+  return n;
+}
+
+// Number of bytes before the first of `a`, `b` or `c` among the first `room`, or `room`.
+inline uint32_t FindFirstOfThree(const uint8_t* s, uint32_t room, uint8_t a, uint8_t b, uint8_t c) {
+  uint32_t k = 0;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
+  for (; k + 16 <= room; k += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, va), _mm_cmpeq_epi8(here, vb)),
+                                      _mm_cmpeq_epi8(here, vc));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return k + static_cast<uint32_t>(std::countr_zero(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; k + 8 <= room; k += 8) {
+    const uint64_t word = Load8(s + k);
+    const uint64_t hits = BytesEqual(word, a) | BytesEqual(word, b) | BytesEqual(word, c);
+    if (hits != 0) return k + FirstMarked(hits);
+  }
+  while (k < room && s[k] != a && s[k] != b && s[k] != c) ++k;
+  return k;
 }
 
 }  // namespace quirn::txtpack

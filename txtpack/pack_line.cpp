@@ -11,20 +11,6 @@ namespace {
 constexpr uint8_t kTab = 9;
 constexpr uint8_t kBlank = 32;
 constexpr uint8_t kHardBlank = 255;
-
-// Index of the first blank at or after k that another blank follows, or n. Single blanks never
-// change, so only pairs start work; the text between them is taken eight bytes at a time.
-inline uint32_t NextBlankPair(const uint8_t* s, uint32_t k, uint32_t n) {
-  for (; k + 9 <= n; k += 8) {
-    const uint64_t pairs = BytesEqual(Load8(s + k), kBlank) & BytesEqual(Load8(s + k + 1), kBlank);
-    if (pairs != 0) return k + FirstMarked(pairs);
-  }
-  for (; k + 1 < n; ++k) {
-    if (s[k] == kBlank && s[k + 1] == kBlank) return k;
-  }
-  return n;
-}
-
 }  // namespace
 
 // Each step over a blank run either puts one TAB in place of the d blanks up to the next stop
@@ -44,7 +30,8 @@ void PackLine(LongString& Line, uint8_t Level) {
   uint32_t i = 0;  // next character to look at
   uint32_t w = 0;  // end of the packed part
   for (;;) {
-    const uint32_t j = NextBlankPair(s, i, n);
+    // Single blanks never change, so only a pair of blanks starts work.
+    const uint32_t j = FindPair(s, i, n, kBlank);
     if (w != i) std::memmove(s + w, s + i, j - i);
     w += j - i;
     if (j == n) break;

@@ -19,17 +19,6 @@ constexpr uint32_t kFullWorkBuffer = 65535;
 
 bool IsLineEnd(uint8_t c) { return c == kCR || c == kLF; }
 
-// Number of bytes before the first TAB, CR or LF among the first `room`, or `room`.
-inline uint32_t OrdinaryRun(const uint8_t* from, uint32_t room) {
-  uint32_t k = 0;
-  for (; k + 8 <= room; k += 8) {
-    const uint64_t word = Load8(from + k);
-    const uint64_t stops = BytesEqual(word, kTab) | BytesEqual(word, kLF) | BytesEqual(word, kCR);
-    if (stops != 0) return k + FirstMarked(stops);
-  }
-  while (k < room && from[k] != kTab && !IsLineEnd(from[k])) ++k;
-  return k;
-}
 
 // A byte that lies inside the window is taken straight from it, exactly as ReadChar would take
 // it; at the window's edges ReadChar itself refills, or reports the error.
@@ -116,7 +105,7 @@ void ReadLine(LongString& Line, BufferedReader& Reader, const ReadLineSettings& 
       const uint8_t* from = Reader.Buffer + (Reader.Index - 1);
       const uint32_t room = std::min<uint32_t>({static_cast<uint32_t>(Reader.Count - Reader.Index + 1),
                                                 max_len - len, static_cast<uint32_t>(Reader.Size - Reader.Pos)});
-      const uint32_t k = raw ? room : OrdinaryRun(from, room);
+      const uint32_t k = raw ? room : FindFirstOfThree(from, room, kTab, kCR, kLF);
       if (k > 0) {
         std::memcpy(line + len, from, k);
         for (uint32_t b = k; b > 0; --b) {
