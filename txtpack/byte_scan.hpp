@@ -79,4 +79,34 @@ inline uint32_t FindFirstOfThree(const uint8_t* s, uint32_t room, uint8_t a, uin
   return k;
 }
 
+// Index of the first byte at or after k that is not `c`, or n.
+inline uint32_t SkipRun(const uint8_t* s, uint32_t k, uint32_t n, uint8_t c) {
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi8(static_cast<char>(c));
+  for (; k + 16 <= n; k += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, want))) ^ 0xFFFFu;
+    if (other != 0) return k + static_cast<uint32_t>(std::countr_zero(other));
+  }
+#endif
+  while (k < n && s[k] == c) ++k;
+  return k;
+}
+
+// Index just past the last byte below `limit` among the first `count`, or 0 when there is none.
+inline uint32_t EndOfLastBelow(const uint8_t* s, uint32_t count, uint8_t limit) {
+  uint32_t k = count;
+#if defined(__SSE2__)
+  // min(x, limit - 1) == x: x is below limit, as unsigned bytes.
+  const __m128i top = _mm_set1_epi8(static_cast<char>(limit - 1));
+  for (; k >= 16; k -= 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k - 16));
+    const unsigned below = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(here, top), here)));
+    if (below != 0) return k - 16 + static_cast<uint32_t>(std::bit_width(below));
+  }
+#endif
+  while (k > 0 && s[k - 1] >= limit) --k;
+  return k;
+}
+
 }  // namespace quirn::txtpack

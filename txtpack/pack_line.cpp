@@ -35,8 +35,7 @@ void PackLine(LongString& Line, uint8_t Level) {
     if (w != i) std::memmove(s + w, s + i, j - i);
     w += j - i;
     if (j == n) break;
-    i = j + 2;
-    while (i < n && s[i] == kBlank) ++i;
+    i = SkipRun(s, j + 2, n, kBlank);
     uint32_t blanks = i - j;
     const uint32_t d = TabDistance(static_cast<uint16_t>(j + 1));
     if (blanks >= d) {

@@ -108,13 +108,10 @@ void ReadLine(LongString& Line, BufferedReader& Reader, const ReadLineSettings& 
       const uint32_t k = raw ? room : FindFirstOfThree(from, room, kTab, kCR, kLF);
       if (k > 0) {
         std::memcpy(line + len, from, k);
-        for (uint32_t b = k; b > 0; --b) {
-          if (from[b - 1] < kBreakLimit) {
-            break_seen = true;
-            last_break_len = len + b - 1;
-            last_break_pos = Reader.Pos + static_cast<int32_t>(b);
-            break;
-          }
+        if (const uint32_t b = EndOfLastBelow(from, k, kBreakLimit); b > 0) {
+          break_seen = true;
+          last_break_len = len + b - 1;
+          last_break_pos = Reader.Pos + static_cast<int32_t>(b);
         }
         len += k;
         tab_rest = 8 - (8 - tab_rest + k) % 8;

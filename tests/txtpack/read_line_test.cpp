@@ -100,6 +100,27 @@ TEST_F(ReadLineTest, LongLinesAreCut) {
   for (const auto& c : cases) EXPECT_EQ(LinesOf(*m, c.text, c.settings), c.want) << c.name;
 }
 
+// Bytes from 128 up are no break characters, whatever their place in a long run: a line of them
+// is cut where the same line of letters is.
+TEST_F(ReadLineTest, HighBytesAreNoBreakCharacters) {
+  const ReadLineSettings forty{40, true, false};
+  for (size_t at = 0; at < 45; ++at) {
+    std::string letters(50, 'q');
+    std::string high(50, '\xc1');
+    for (size_t k = 0; k < 50; k += 7) high[k] = '\x80';
+    letters[at] = high[at] = ',';
+    Lines want = LinesOf(*m, letters, forty);
+    for (std::string& line : want) {
+      for (char& c : line) c = c == 'q' ? '?' : c;
+    }
+    Lines got = LinesOf(*m, high, forty);
+    for (std::string& line : got) {
+      for (char& c : line) c = c == ',' ? ',' : '?';
+    }
+    EXPECT_EQ(got, want) << at;
+  }
+}
+
 TEST_F(ReadLineTest, TheLimitFollowsTheLargestFreeBlock) {
   struct Case {
     uint32_t heap;
