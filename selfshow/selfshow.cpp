@@ -83,19 +83,23 @@ void DeleteDestination(SelfShow& s) {
 
 }  // namespace
 
+SelfShow::~SelfShow() {
+  if (WorkArea) m.runtime.FreeMem(WorkArea, CompressWorkSize());
+}
+
 int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   Runtime& rt = m.runtime;
   SelfShow s(m);
   s.console = DirectConsole::OpenOrStandardStreams(m.tty_path);
 
-  // 1, 2: banner and command line.
+  // Banner and command line.
   Say(s, kBanner);
   if (args.empty() || args.size() > 2) {
     WriteUsage(s);
     return 1;
   }
 
-  // 3: the input exists.
+  // The input exists.
   s.InputName = UpperCaseCopy(ShortString(args[0]));
   Say(s, "-Searching inputfile...");
   s.Input.Assign(s.InputName.Str());
@@ -104,7 +108,7 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   if (rt.IOResult() != 0) FailWith(s, "Inputfile not found!");
   Say(s, "-'" + s.InputName.Str() + "' found.\r\n");
 
-  // 4: its size.
+  // Its size.
   Say(s, "-Checking inputsize...");
   s.Input.Reset(kReadOnly);
   s.InputSize = static_cast<int32_t>(s.Input.FileSize());
@@ -114,23 +118,23 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
     FailWith(s, "Inputfile too big!\n\r(Must be smaller than 64KB. Try TABSQZ.EXE to make it smaller.)");
   Say(s, kOk);
 
-  // 5: the destination's name.
+  // The destination's name.
   s.DestName = args.size() == 1 ? DestinationFor(s.InputName) : UpperCaseCopy(ShortString(args[1]));
 
-  // 6: the own executable's header.
+  // The own executable's header.
   Say(s, "-Checking EXE-Header...");
   s.OwnFile.Assign(rt.ParamStr(0));
   s.OwnFile.Reset(kReadOnly);
   if (rt.IOResult() != 0 || ReadExeHeader(m, s.OwnFile, s.OwnImageSize)) FailWith(s, "EXE-Header corrupted!");
   Say(s, kOk);
 
-  // 7: the module behind the own image.
+  // The module behind the own image.
   s.OwnFile.Seek(static_cast<uint32_t>(s.OwnImageSize));
   Say(s, "-Checking ViewerModule...");
   if (rt.IOResult() != 0 || !CheckViewerModule(s)) FailWith(s, "QuirnM corrupted!");
   Say(s, kOk);
 
-  // 8: an existing destination is overwritten only when the user agrees.
+  // An existing destination is overwritten only when the user agrees.
   RefuseOwnFiles(s);
   s.Dest.Assign(s.DestName.Str());
   s.Dest.Reset(kReadOnly);
@@ -144,7 +148,7 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
     if (answer == 'N') return 1;
   }
 
-  // 9: the module copy. A destination that could not be created fails the copy.
+  // The module copy. A destination that could not be created fails the copy.
   s.Dest.Rewrite();
   if (s.Dest.IsOpen()) m.dos.MakeExecutable(s.Dest.handle());  // it is a program now
   s.OwnFile.Seek(static_cast<uint32_t>(s.OwnImageSize));
@@ -154,7 +158,7 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   if (rt.IOResult() != 0) FailWith(s, "Error!");
   Say(s, kOk);
 
-  // 10: the compressed text behind it.
+  // The compressed text behind it.
   Say(s, "-Compressing inputfile...");
   s.WorkArea = rt.GetMem(CompressWorkSize());
   s.Input.Reset(kReadOnly);
@@ -169,7 +173,7 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   s.Input.Close();
   rt.IOResult();
 
-  // 11: where the text is and how long it is.
+  // Where the text is and how long it is.
   Say(s, "-Writing file-information...");
   const auto info = FileInformationBytes(FileInformation{s.TextOffset, s.TextSize});
   s.Dest.Seek(static_cast<uint32_t>(s.ModuleImageSize) + kOverlayBlockSize);
@@ -183,6 +187,7 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   Say(s, kOk);
   Say(s, "Done.\r\n");
   rt.FreeMem(s.WorkArea, CompressWorkSize());
+  s.WorkArea = nullptr;
   return 0;
 }
 

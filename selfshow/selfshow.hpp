@@ -20,6 +20,10 @@ namespace quirn::selfshow {
 // The program's state for the run.
 struct SelfShow {
   explicit SelfShow(Machine& machine) : m(machine), OwnFile(machine), Input(machine), Dest(machine) {}
+  // A run that fails while compressing ends without releasing the work area; it goes back here.
+  ~SelfShow();
+  SelfShow(const SelfShow&) = delete;
+  SelfShow& operator=(const SelfShow&) = delete;
 
   Machine& m;
   std::unique_ptr<DirectConsole> console;

@@ -23,11 +23,7 @@ constexpr uint16_t kOwnStackParagraph = layout::kImageEnd / 16;
 constexpr uint16_t kOwnStackTop = 0x4000;
 constexpr uint16_t kReturnMark = 0x5357;
 
-void CopyWithin(Memory& mem, FarPtr from, FarPtr to, uint16_t bytes) {
-  std::vector<uint8_t> buf(bytes);
-  mem.ReadBlock(from, buf);
-  mem.WriteBlock(to, buf);
-}
+void CopyWithin(Memory& mem, FarPtr from, FarPtr to, uint16_t bytes) { CopyLinear(mem, from.Linear(), to.Linear(), bytes); }
 
 // The program's command tail as DOS expects it: length, characters, CR.
 void StoreTail(Memory& mem, FarPtr at, std::string_view tail) {

@@ -58,7 +58,7 @@ struct Mcb {
   uint16_t Next() const { return static_cast<uint16_t>(seg + Size() + 1); }
 };
 
-// Copies paragraphs inside the address space, as a string move over successive segments.
-void CopyParagraphs(Memory& mem, uint16_t from, uint16_t to, uint32_t paragraphs);
+// Copies bytes inside the address space, as a string move does (the ranges do not overlap).
+void CopyLinear(Memory& mem, uint32_t from, uint32_t to, uint32_t bytes);
 
 }  // namespace quirn::switcher

@@ -1,7 +1,6 @@
 #include "switch/swap_stream.hpp"
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/machine.hpp"
 #include "switch/dos_calls.hpp"
@@ -15,12 +14,6 @@ constexpr uint32_t kFilePiece = 0x800;
 constexpr uint32_t kFileLastPieceMax = 0x8FF;
 
 bool Ems(Machine& m, Registers& r) { return m.Interrupt(0x67, r) && r.ah() == 0; }
-
-void CopyLinear(Memory& mem, uint32_t from, uint32_t to, uint32_t bytes) {
-  std::vector<uint8_t> buf(bytes);
-  mem.ReadBlock(Normalized(from), buf);
-  mem.WriteBlock(Normalized(to), buf);
-}
 
 }  // namespace
 

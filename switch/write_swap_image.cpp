@@ -9,12 +9,6 @@
 
 namespace quirn::switcher {
 
-namespace {
-
-uint32_t Linear(FarPtr p) { return p.Linear(); }
-
-}  // namespace
-
 void SetOwnDescriptor(Switcher& s, BlockDescriptor d) {
   Memory& mem = s.m.memory;
   const auto own = static_cast<uint16_t>(s.dos.psp() - 1);
@@ -48,7 +42,7 @@ uint16_t WriteSwapImage(Switcher& s) {
       next.Set(search, size, 0, static_cast<uint16_t>(size + 1), static_cast<uint16_t>(following - 1));
     }
     bool ok = stream.Transfer(uint32_t{current.StartParagraph()} << 4, current.SavedParagraphs(), true);
-    if (ok && following > 0) ok = stream.Transfer(Linear(next.at), 1, true);
+    if (ok && following > 0) ok = stream.Transfer(next.at.Linear(), 1, true);
     if (!ok) {
       ReleaseStorage(s);
       return 0x0502;

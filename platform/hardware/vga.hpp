@@ -27,9 +27,6 @@ class PortBus;
 
 class Vga {
  public:
-  static constexpr uint16_t kCrtcIndexPort = 0x3D4;
-  static constexpr uint16_t kInputStatusPort = 0x3DA;
-
   // A machine without a VGA leaves the ports unclaimed (`attached` false).
   Vga(PortBus& ports, Clock& clock, bool attached = true);
 

@@ -1,55 +1,25 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <future>
+#include <stdexcept>
 
 #include "platform/host/cp437.hpp"
 #include "platform/runtime/direct_console.hpp"
+#include "tests/support/pseudo_terminal.hpp"
 
 namespace quirn {
 namespace {
 
 // A pseudo-terminal: the console opens its slave side, the test plays the user at the master.
 struct PtyFixture : ::testing::Test {
-  int master = -1;
-  std::string slave;
-  termios initial{};
-  void SetUp() override {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    slave = ::ptsname(master);
-    // Output exactly as written, so the test sees the console's bytes and not LF made CR LF.
-    ASSERT_EQ(::tcgetattr(master, &initial), 0);
-    initial.c_oflag &= static_cast<tcflag_t>(~OPOST);
-    ASSERT_EQ(::tcsetattr(master, TCSANOW, &initial), 0);
-  }
-  void TearDown() override {
-    if (master >= 0) ::close(master);
-  }
-  termios Mode() const {
-    termios t{};
-    EXPECT_EQ(::tcgetattr(master, &t), 0);
-    return t;
-  }
-  // Reads what the terminal shows up to and including `marker`.
-  std::string ShownUpTo(std::string_view marker) {
-    std::string got;
-    pollfd p{master, POLLIN, 0};
-    while (got.find(marker) == std::string::npos && ::poll(&p, 1, 5000) > 0) {
-      char buf[512];
-      const ssize_t n = ::read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    return got;
-  }
+  test::PseudoTerminal tty;
+  const std::string& slave = tty.SlavePath();
+  termios Mode() const { return tty.Mode(); }
+  std::string ShownUpTo(std::string_view marker) { return tty.ShownUpTo(marker); }
   // Starts a ReadKey and returns once the terminal has been put into key mode.
   std::future<int> ReadKeyStarted(DirectConsole& con) {
     auto key = std::async(std::launch::async, [&con] { return con.ReadKey(); });
@@ -64,8 +34,7 @@ struct PtyFixture : ::testing::Test {
   int KeyOf(std::future<int>& key) {
     if (key.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
       ADD_FAILURE() << "the key was not read";
-      ::close(master);
-      master = -1;
+      tty.HangUp();
     }
     return key.get();
   }
@@ -116,13 +85,13 @@ TEST_F(PtyFixture, KeysAreReadOneByOneWithoutEchoAndTheModeComesBack) {
   for (const auto& c : cases) {
     auto key = ReadKeyStarted(*con);
     const std::string typed = c.typed;
-    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    tty.Type(typed);
     const int got = KeyOf(key);
     ASSERT_EQ(got, c.key) << typed;
     if (typed.size() > 1) {
       auto next = ReadKeyStarted(*con);
       EXPECT_EQ(KeyOf(next), typed[1]) << typed;  // nothing swallowed
-      ASSERT_GE(master, 0);
+      ASSERT_GE(tty.Master(), 0);
     }
     const termios after = Mode();
     EXPECT_EQ(after.c_lflag, before.c_lflag) << typed;
@@ -137,8 +106,7 @@ TEST_F(PtyFixture, AHungUpTerminalEndsReading) {
   std::string error;
   auto con = DirectConsole::Open(slave, error);
   ASSERT_TRUE(con) << error;
-  ::close(master);
-  master = -1;
+  tty.HangUp();
   EXPECT_EQ(con->ReadKey(), -1);
   con->Write("nobody sees this");  // must neither block nor crash
 }
@@ -150,6 +118,57 @@ TEST(DirectConsole, NoTerminalIsAClearError) {
   error.clear();
   EXPECT_FALSE(DirectConsole::Open("/dev/null", error));
   EXPECT_NE(error.find("not a terminal"), std::string::npos) << error;
+}
+
+// Standard input and error replaced by pipes for as long as it lives.
+class StandardStreamsOnPipes {
+ public:
+  StandardStreamsOnPipes() {
+    if (::pipe(in_) != 0 || ::pipe(err_) != 0) throw std::runtime_error("pipe failed");
+    saved_in_ = ::dup(0);
+    saved_err_ = ::dup(2);
+    ::dup2(in_[0], 0);
+    ::dup2(err_[1], 2);
+  }
+  ~StandardStreamsOnPipes() {
+    ::dup2(saved_in_, 0);
+    ::dup2(saved_err_, 2);
+    for (int fd : {saved_in_, saved_err_, in_[0], in_[1], err_[0], err_[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  void Type(std::string_view keys) { ASSERT_EQ(::write(in_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void EndInput() {
+    ::close(in_[1]);
+    in_[1] = -1;
+  }
+  std::string Written() {
+    ::close(err_[1]);
+    ::dup2(saved_err_, 2);  // the last writer gone, the pipe reads to its end
+    err_[1] = -1;
+    std::string got;
+    char buf[256];
+    for (ssize_t n; (n = ::read(err_[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    return got;
+  }
+
+ private:
+  int in_[2] = {-1, -1}, err_[2] = {-1, -1};
+  int saved_in_ = -1, saved_err_ = -1;
+};
+
+TEST(DirectConsole, WithoutATerminalTextGoesToStandardErrorAndKeysComeFromStandardInput) {
+  StandardStreamsOnPipes streams;
+  auto con = DirectConsole::OpenOrStandardStreams("/nonexistent/tty");
+  ASSERT_TRUE(con);
+  streams.Type("yn");
+  EXPECT_EQ(con->ReadKey(), 'y');
+  EXPECT_EQ(con->ReadKey(), 'n');
+  streams.EndInput();
+  EXPECT_EQ(con->ReadKey(), -1);  // no key will come
+  con->Write("\xE1\x07\r\n");
+  con.reset();  // standard error stays open
+  EXPECT_EQ(::fcntl(2, F_GETFD), 0) << "standard error was closed";
+  EXPECT_EQ(streams.Written(), "\xC3\x9F\x07\r\n");
 }
 
 TEST(Cp437, GlyphsOfTheControlRangeAndTheHighHalf) {

@@ -130,6 +130,34 @@ TEST_F(SwapMediumTest, ASecondRunLeavesTheWholeMemoryAsTheFirstDid) {
   }
 }
 
+TEST_F(SwapMediumTest, TheSwapFileGoesToTheFirstUsableOfTmpTempAndTheCurrentFolder) {
+  ASSERT_EQ(::mkdir("temp", 0777), 0);
+  ASSERT_EQ(::mkdir("readonly", 0555), 0);
+  const std::string list = "for d in swap temp .; do /usr/bin/ls $d | /usr/bin/grep -cE '^[0-9A-F]{8}$'; done > rec.where";
+  const struct {
+    const char* name;
+    std::optional<std::string> tmp, temp;
+    const char* where;  // swap files seen in swap, temp and the current folder
+  } cases[] = {
+      {"TMP", cwd_dos + "\\SWAP", cwd_dos + "\\TEMP", "1\n0\n0\n"},
+      {"TMP missing", cwd_dos + "\\NOWHERE", cwd_dos + "\\TEMP", "0\n1\n0\n"},
+      {"TMP read-only", cwd_dos + "\\READONLY", cwd_dos + "\\TEMP", "0\n1\n0\n"},
+      {"neither", cwd_dos + "\\NOWHERE", std::nullopt, "0\n0\n1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings = Settings();
+    settings.Set("EMS", "0").Set("XMS", "0");
+    env["TMP"] = c.tmp;
+    env["TEMP"] = c.temp;
+    s.reset();
+    StartSwitcher();
+    Child("rec", 0, list);
+    ASSERT_EQ(Run("REC."), 0x0000);
+    EXPECT_EQ(Seen("rec", "where"), c.where);
+  }
+}
+
 TEST_F(SwapMediumTest, Dos2TakesTheFirstFreeNameOfTheSeries) {
   settings.Set("EMS", "0").Set("XMS", "0").Set("DOS_VERSION", "2.11");
   test::WriteFile(cwd + "/swap/$$AAAAAA.AAA", "taken");

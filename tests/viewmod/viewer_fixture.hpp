@@ -40,6 +40,9 @@ class ViewerRun {
   // Key down or up now, by make code (extended for the grey keys).
   void Down(uint8_t code, bool extended = false);
   void Up(uint8_t code, bool extended = false);
+  // The mouse moved to driver coordinates, a button (0 left, 1 right, 2 middle) down or up.
+  void MouseTo(int x, int y) { m_->mouse.HostMoveTo(x, y); }
+  void Button(int button, bool down) { m_->mouse.HostButton(button, down); }
   // Down, then `hold_passes` passes, then up.
   void Press(uint8_t code, bool extended = false, int hold_passes = 1);
   // Runs `f` at the first timer tick at or after `micros` of machine time, from the BIOS

@@ -226,5 +226,107 @@ TEST(ViewerKeys, MessageWindowOpensAndClosesByItsStepAndGivesThePulsedColourBack
   EXPECT_EQ(m.vga.dac().Entry(dac), before);
 }
 
+
+TEST(ViewerKeys, ScrollingThroughTheStripsEndsKeepsTheRowsInOrder) {
+  ViewerRun run(SelfViewingFile(Lines(600)));
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  for (int i = 0; i < 12; ++i) Chord(run, {}, kEquals);  // speed 16: a line a frame
+  auto expect_consecutive = [&](const char* when) {
+    const auto rows = run.Rows();
+    const int first = std::stoi(rows[0].substr(12));
+    for (int r = 1; r < 24; ++r)
+      ASSERT_EQ(rows[static_cast<size_t>(r)], [&] {
+        std::string line = "Line number " + std::to_string(first + r);
+        line.resize(80, ' ');
+        return line;
+      }()) << when << " row " << r;
+  };
+  std::vector<int> start_rows;
+  run.Down(kDown, kGrey);
+  for (int i = 0; i < 400; ++i) {
+    run.Pass();
+    start_rows.push_back(run.StartAddress() / 80);
+    if (run.PresetRowScan() == 0) expect_consecutive("down");
+  }
+  run.Up(kDown, kGrey);
+  run.Passes(20);
+  EXPECT_EQ(*std::max_element(start_rows.begin(), start_rows.end()), 176);
+  EXPECT_EQ(*std::min_element(start_rows.begin(), start_rows.end()), 20);
+  run.Down(kUp, kGrey);
+  for (int i = 0; i < 450; ++i) {
+    run.Pass();
+    if (run.PresetRowScan() == 0) expect_consecutive("up");
+  }
+  run.Up(kUp, kGrey);
+  EXPECT_EQ(run.Rows()[0].substr(0, 14), "Line number 1 ");
+}
+
+TEST(ViewerMouse, VerticalMouseWorksLikeAJoystickWithADeadZoneAbove) {
+  ViewerRun run(SelfViewingFile(Lines(300)));
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  // YMid = (16 + MsDistA 2) x MsSensY 8 = 144; the dead zone reaches up to 16 x 8 = 128.
+  // Below the middle m = (y - 144) div 8 lines a frame less one, one line every second frame
+  // at m = 1, at most the character height + 1.
+  struct Step {
+    int y;
+    int in_four_frames;
+  } steps[] = {{144, 0}, {168, 8}, {152, 2}, {136, 0}, {144 + 8 * 20, 64}};
+  for (const auto& st : steps) {
+    run.MouseTo(320, st.y);
+    run.Passes(3);
+    const int before = Moved(run);
+    run.Passes(4);
+    EXPECT_EQ(Moved(run) - before, st.in_four_frames) << "y " << st.y;
+  }
+  // Up from the dead zone's top edge moves up; a key held puts the pointer back to the middle.
+  run.MouseTo(320, 120 - 8 * 3);
+  run.Passes(3);
+  const int before = Moved(run);
+  run.Passes(4);
+  EXPECT_EQ(Moved(run) - before, -4 * 3);
+  run.Down(0x2A);
+  run.Passes(3);
+  run.Up(0x2A);
+  EXPECT_EQ(run.state().mouse.y, 144);
+  const int held = Moved(run);
+  run.Passes(4);
+  EXPECT_EQ(Moved(run), held);
+}
+
+TEST(ViewerKeys, CommandKeysShowTheirMessages) {
+  constexpr uint8_t kF = 0x21, kR = 0x13;
+  ViewerRun run(SelfViewingFile(Lines(300, std::string(90, 'z'))));
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  Chord(run, {}, kF);
+  run.Passes(10);
+  EXPECT_TRUE(Shows(run, "File: \"" + run.machine().runtime.ParamStr(0) + "\""));
+
+  Chord(run, {}, kR);
+  run.Passes(10);
+  EXPECT_TRUE(Shows(run, "Reader's mode: ON"));
+  // ReaderSpeed -25: one pixel line every 25th frame.
+  const int start = Moved(run);
+  run.Passes(100);
+  EXPECT_EQ(Moved(run) - start, 4);
+  Chord(run, {}, kR);
+  run.Passes(10);
+  EXPECT_TRUE(Shows(run, "Reader's mode: OFF"));
+  const int stopped = Moved(run);
+  run.Passes(30);
+  EXPECT_EQ(Moved(run), stopped);
+
+  // Dynamic wrap: the lines wrap at the visible width, here 40 columns further right.
+  Chord(run, {kCtrl}, kW);
+  run.Passes(10);
+  EXPECT_TRUE(Shows(run, "Dynamic-Wrap ON"));
+  EXPECT_EQ(run.state().WrapWidth, 80);
+  Chord(run, {kCtrl}, kRight, kGrey);
+  EXPECT_EQ(run.state().hoffset, 40);
+  EXPECT_EQ(run.state().WrapWidth, 120);
+}
+
 }  // namespace
 }  // namespace quirn::test

@@ -1,0 +1,128 @@
+// The viewer module's own costs: loading and decoding the longest text (65,535 bytes) from a
+// self-viewing file, and the work of one frame while the text scrolls, without the waits for
+// the timer and the retrace and without the display's rendering.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "bench/pseudo_text.hpp"
+#include "platform/machine.hpp"
+#include "selfshow/compress_text.hpp"
+#include "viewmod/line_ring.hpp"
+#include "viewmod/module_loading.hpp"
+#include "viewmod/motion.hpp"
+#include "viewmod/status_line.hpp"
+#include "viewmod/text_display.hpp"
+
+namespace {
+
+struct Buffers {
+  std::string in;
+  size_t pos = 0;
+  std::string out;
+};
+
+uint16_t Read(void* user_data, uint8_t* buffer, uint16_t* count) {
+  auto& b = *static_cast<Buffers*>(user_data);
+  const size_t n = std::min<size_t>(*count, b.in.size() - b.pos);
+  std::memcpy(buffer, b.in.data() + b.pos, n);
+  b.pos += n;
+  *count = static_cast<uint16_t>(n);
+  return 0;
+}
+
+uint16_t Write(void* user_data, const uint8_t* buffer, uint16_t count) {
+  static_cast<Buffers*>(user_data)->out.append(reinterpret_cast<const char*>(buffer), count);
+  return 0;
+}
+
+const std::string& LongestText() {
+  static const std::string text = quirn::bench::PseudoText(65535);
+  return text;
+}
+
+// A file whose first bytes stand for the module; the stream follows them.
+const std::string& SelfViewingPath() {
+  static const std::string path = [] {
+    Buffers b;
+    b.in = LongestText();
+    std::vector<uint8_t> work(quirn::selfshow::CompressWorkSize());
+    quirn::selfshow::CompressText(&b, Read, Write, work.data());
+    const std::string p = "/tmp/viewer_bench_" + std::to_string(::getpid()) + ".exe";
+    std::ofstream(p, std::ios::binary) << std::string(1024, 'M') << b.out;
+    return p;
+  }();
+  return path;
+}
+
+std::unique_ptr<quirn::Machine> MakeMachine(quirn::StringOutputSink& out) {
+  quirn::MachineOptions o;
+  o.settings.Set("CLOCK", "virtual");
+  o.settings.Set("DISPLAY", "headless");
+  o.console = &out;
+  o.host_program_path = SelfViewingPath();
+  return std::make_unique<quirn::Machine>(std::move(o));
+}
+
+void LoadTextOfTheLongestText(benchmark::State& state) {
+  quirn::StringOutputSink out;
+  auto m = MakeMachine(out);
+  for (auto _ : state) {
+    quirn::viewmod::ViewerState s;
+    s.own_name = m->runtime.ParamStr(0);
+    s.TextOffset = 1024;
+    s.TextSize = 65535;
+    if (!quirn::viewmod::LoadText(*m, s)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(s.TextBuffer);
+    m->runtime.FreeMem(s.TextBuffer, s.TextSize);
+    s.reader.reset();
+  }
+  state.SetBytesProcessed(state.iterations() * 65535);
+}
+BENCHMARK(LoadTextOfTheLongestText)->Unit(benchmark::kMillisecond);
+
+// One frame's work while scrolling at four lines a frame: the motion, the move (a new row
+// read and drawn every fourth frame), the status line. The strip's copy at its ends is in it.
+void FrameWorkWhileScrolling(benchmark::State& state) {
+  quirn::StringOutputSink out;
+  auto m = MakeMachine(out);
+  quirn::viewmod::ViewerState s;
+  s.own_name = m->runtime.ParamStr(0);
+  s.TextOffset = 1024;
+  s.TextSize = 65535;
+  quirn::viewmod::LoadText(*m, s);
+  s.WrapWidth = 80;
+  s.posbar_on = true;
+  s.motion.speed = 4;
+  quirn::viewmod::WorkOutSpeed(s);
+  quirn::viewmod::ToStart(s);
+  for (auto _ : state) {
+    if (quirn::viewmod::ViewAtEnd(s)) quirn::viewmod::ToStart(s);
+    s.motion.t = 4;
+    s.motion.a = 6;
+    quirn::viewmod::MotionUpdate(s);
+    if (const auto move = quirn::viewmod::DecideMove(s, false))
+      quirn::viewmod::MoveDownPixels(*m, s, move->lines);
+    if (s.redraw_text) quirn::viewmod::DrawTextRows(*m, s);
+    quirn::viewmod::DrawStatusLine(*m, s, true, false);
+    quirn::viewmod::NoteFurthest(s);
+    s.redraw_text = s.redraw_status = false;
+    ++s.motion.frame_counter;
+  }
+}
+BENCHMARK(FrameWorkWhileScrolling)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(SelfViewingPath().c_str());
+  return 0;
+}
