@@ -50,6 +50,7 @@ char AskYesNo(SelfShow& s) {
   }
 }
 
+// The compressor's routines; the user data it hands them is the program's state.
 uint16_t ReadInput(void* user_data, uint8_t* buffer, uint16_t* count) {
   auto& s = *static_cast<SelfShow*>(user_data);
   uint32_t got = 0;

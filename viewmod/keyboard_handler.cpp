@@ -103,7 +103,8 @@ void KeyboardInterrupt(Machine& m, ViewerState& s) {
     }
     k.prefix_e0 = k.prefix_e1 = false;
   }
-  if (k.table[kScanCtrl] && k.table[kScanAlt] && k.table[kScanEsc]) {
+  // Once: the keys are still held while the end procedure runs, and a repeat must not end it.
+  if (!s.emergency && k.table[kScanCtrl] && k.table[kScanAlt] && k.table[kScanEsc]) {
     s.emergency = true;
     Bell(m);
     m.runtime.Halt(0);

@@ -62,7 +62,9 @@ bool Pass(Machine& m, ViewerState& s) {
   s.at_end = ViewAtEnd(s);
 
   if (s.redraw_text) DrawTextRows(m, s);
-  if (s.redraw_text || s.redraw_status || moving) DrawStatusLine(m, s, moving, shift);
+  // Also once when the motion has stopped, so that the arrows show it idle.
+  if (s.redraw_text || s.redraw_status || moving || s.was_moving) DrawStatusLine(m, s, moving, shift);
+  s.was_moving = moving;
   s.redraw_text = false;
   s.redraw_status = false;
   ShowMouseCell(m, s);

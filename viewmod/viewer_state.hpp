@@ -151,7 +151,7 @@ struct ViewerState {
   int32_t furthest_line = 1;
   bool redraw_text = false;
   bool redraw_status = false;
-  bool moving_this_pass = false;
+  bool was_moving = false;  // the status line shows the arrows of the last pass
   bool posbar_on = false;
   uint16_t posbar_len = 65535;
   std::array<uint8_t, 16> dac_index_of{};

@@ -293,6 +293,10 @@ void KeyboardService(Machine& m, Registers& r) {
       r.set_al(Get(m, bda::kShiftState));
       break;
     }
+    case 0x03:
+      if (r.al() == 0x05 && SendKeyboardCommand(m, 0xF3))
+        SendKeyboardCommand(m, static_cast<uint8_t>(((r.bx >> 3) & 0x60) | (r.bx & 0x1F)));
+      break;
     case 0x05:
       r.set_al(PutKey(m, r.cx) ? 0 : 1);
       break;

@@ -11,7 +11,8 @@
 // INT 16h: AH=00h/10h wait for a key and take it (AX = the word); 01h/11h peek: ZF set when
 // there is none, else ZF clear and AX the word, left in the buffer; 02h AL = shift flags;
 // 12h also AH = the held keys (bit 0 LCtrl, 1 LAlt, 2 RCtrl, 3 RAlt, 4 Scroll, 5 Num, 6 Caps,
-// 7 SysRq); 05h CX into the buffer (AL 0, or 1 when full). The 00h-02h functions skip the keys
+// 7 SysRq); 03h with AL=05h sets the typematic delay (BH, 250 ms steps) and rate (BL);
+// 05h CX into the buffer (AL 0, or 1 when full). The 00h-02h functions skip the keys
 // only a 101-key keyboard has and strip the E0h mark of the grey keys. Every call sets the
 // lamps again when the lock bits of 0040:0017 no longer match them.
 #include <cstdint>

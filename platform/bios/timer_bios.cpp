@@ -30,6 +30,25 @@ void TimerInterrupt(Machine& m, Registers&) {
   m.Out(0x20, 0x20);
 }
 
+void TimeOfDayService(Machine& m, Registers& r) {
+  switch (r.ah()) {
+    case 0x00: {
+      const uint32_t ticks = m.memory.Read32(bda::At(bda::kTimerTicks));
+      r.cx = static_cast<uint16_t>(ticks >> 16);
+      r.dx = static_cast<uint16_t>(ticks);
+      r.set_al(m.memory.Read8(bda::At(bda::kMidnightFlag)));
+      m.memory.Write8(bda::At(bda::kMidnightFlag), 0);
+      break;
+    }
+    case 0x01:
+      m.memory.Write32(bda::At(bda::kTimerTicks), (uint32_t{r.cx} << 16) | r.dx);
+      m.memory.Write8(bda::At(bda::kMidnightFlag), 0);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void InstallTimerBios(Machine& m) {
@@ -37,6 +56,7 @@ void InstallTimerBios(Machine& m) {
   m.memory.Write8(bda::At(bda::kMidnightFlag), 0);
   m.memory.SetVector(0x08, m.callbacks.Register(TimerInterrupt));
   m.memory.SetVector(0x1C, m.callbacks.Register(nullptr));
+  m.memory.SetVector(0x1A, m.callbacks.Register(TimeOfDayService));
 }
 
 }  // namespace quirn::bios

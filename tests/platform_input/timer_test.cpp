@@ -35,6 +35,21 @@ TEST_F(Timer, MidnightRollsTheCountOverAndSetsTheFlag) {
   EXPECT_EQ(Bda8(bda::kMidnightFlag), 1);
 }
 
+TEST_F(Timer, TimeOfDayServiceReadsAndSetsTheCountAndClearsTheFlag) {
+  m().memory.Write32(bda::At(bda::kTimerTicks), bios::kTicksPerDay - 1);
+  m().WaitMicros(60000);
+  Registers r = Int(0x1A, 0x0000);
+  EXPECT_EQ(r.al(), 1);
+  EXPECT_EQ((r.cx << 16) | r.dx, 0);
+  EXPECT_EQ(Int(0x1A, 0x0000).al(), 0);  // read once, then gone
+  Registers set;
+  set.ax = 0x0100;
+  set.cx = 0x0012;
+  set.dx = 0x3456;
+  m().Interrupt(0x1A, set);
+  EXPECT_EQ(Ticks(), 0x00123456u);
+}
+
 TEST_F(Timer, UserHookRunsOnEveryTick) {
   int hooked = 0;
   m().memory.SetVector(0x1C, m().callbacks.Register([&](Machine&, Registers&) { ++hooked; }));

@@ -50,5 +50,14 @@ TEST_F(Typematic, RateCommandChangesDelayAndRate) {
   EXPECT_EQ(make_times.size(), 3u);
 }
 
+TEST_F(Typematic, BiosSetsDelayAndRate) {
+  Registers r;
+  r.ax = 0x0305;
+  r.bx = 0x031F;  // 1 s, 2 a second
+  m().Interrupt(0x16, r);
+  EXPECT_EQ(m().keyboard.repeat_delay_micros(), 1000000u);
+  EXPECT_EQ(m().keyboard.repeat_period_micros(), 15u * 8 * 4170);
+}
+
 }  // namespace
 }  // namespace quirn::test

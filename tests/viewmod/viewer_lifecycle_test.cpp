@@ -2,6 +2,7 @@
 // its failures, and what every end gives back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 
 #include "platform/bios/bios_data_area.hpp"
@@ -166,6 +167,21 @@ TEST(ViewerLifecycle, EveryEndGivesTheMachineBack) {
     EXPECT_TRUE(std::regex_match(run.Output(), std::regex(c.output))) << c.what << ": " << run.Output();
     ExpectGivenBack(run, int9);
   }
+}
+
+TEST(ViewerLifecycle, OwnFileGoneBeforeTheTextIsReadIsARunTimeErrorAfterTheEndProcedure) {
+  ViewerRun run(SelfViewingFile(Text(3000)));
+  const FarPtr int9 = run.machine().memory.Vector(9);
+  // The tail and the configuration are read at once; the text after the loading message opened.
+  const std::string host = run.machine().runtime.ParamStr(0);
+  std::string path;
+  run.machine().dos.HostPath(host, path);
+  run.At(1, [&] { std::remove(path.c_str()); });
+  EXPECT_EQ(run.Start(), 2);
+  EXPECT_TRUE(std::regex_match(run.Output(), std::regex("QUIRN: Fatal Runtime-Error occured!\r\n"
+                                                        "Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+      << run.Output();
+  ExpectGivenBack(run, int9);
 }
 
 TEST(ViewerLifecycle, NormalEndEmptiesTheBiosKeyboardBuffer) {

@@ -80,6 +80,25 @@ TEST(ViewerScreen, RowsBelowTheEndOfTheTextShowTheMarkCharacter) {
   EXPECT_EQ(rows[24], status + "\x12\x12\x12\x12");
 }
 
+TEST(ViewerScreen, LinesAreFormedWithTabsWordWrapAndHardCuts) {
+  std::string words;
+  for (int i = 0; i < 20; ++i) words += "word ";
+  ViewerRun run(SelfViewingFile("a\tb\r\n" + words + "\r\n" + std::string(85, 'x')));
+  ASSERT_EQ(run.Start(), std::nullopt) << run.Output();
+  run.Passes(10);
+  const auto rows = run.Rows();
+  EXPECT_EQ(rows[0], Padded("a       b"));
+  // 16 words fill the 80 columns exactly; the blank at the end is the break, so no cut.
+  EXPECT_EQ(rows[1], words.substr(0, 80));
+  EXPECT_EQ(rows[2], Padded("word word word word "));
+  // Without a break character the line is cut hard at the width.
+  EXPECT_EQ(rows[3], std::string(80, 'x'));
+  EXPECT_EQ(rows[4], Padded("xxxxx"));
+  EXPECT_EQ(rows[5], std::string(80, '\xB1'));
+  // A wrapped line keeps its number: the screen holds lines 1 to 3.
+  EXPECT_TRUE(rows[24].starts_with("Line:     1 -     3\xB3T-EOF")) << rows[24];
+}
+
 // The pixel lines the text has moved from the top of the text, from the start address and
 // the preset row scan.
 int Moved(ViewerRun& run, int start_row) {
@@ -143,6 +162,10 @@ TEST(ViewerScreen, HeldDownScrollsPixelLineByPixelLineAndBrakesWhenLetGo) {
     run.Pass();
     offsets.push_back(Moved(run, 20));
   }
+  // While it moves the arrows point down in light red (the status line is the last row; a
+  // text row cut by the preset row scan comes before it).
+  EXPECT_EQ(run.Rows().back().substr(76), "\x19\x19\x19\x19");
+  EXPECT_EQ(run.Attributes().back().substr(152), "2C2C2C2C");
   run.Up(kDown, kGrey);
   // The key reaches the table at the first pass's frame. Speed 4, AccelDiv 10: the velocity
   // grows by 6/16 of a line per frame (steps 0 0 1 1 1 2 2 3 3 3) up to 4 lines.
@@ -152,6 +175,8 @@ TEST(ViewerScreen, HeldDownScrollsPixelLineByPixelLineAndBrakesWhenLetGo) {
   run.Passes(5);
   EXPECT_EQ(Moved(run, 20), stopped);
   EXPECT_GT(stopped, 23);
+  EXPECT_EQ(run.Rows().back().substr(76), "\x12\x12\x12\x12");
+  EXPECT_EQ(run.Attributes().back().substr(152), "2B2B2B2B");
 }
 
 TEST(ViewerScreen, StatusLineFollowsOffsetsSpeedsPositionAndTheEnd) {
