@@ -91,9 +91,18 @@ TEST_F(DriverTest, WhatRunsWithoutAMatchingEntry) {
   }
 }
 
-TEST_F(DriverTest, MissingMenuFileIsARunTimeError) {
+TEST_F(DriverTest, AMenuFileThatCannotBeOpenedOrReadIsARunTimeError) {
   EXPECT_EQ(RunSwitcher(), 2);
   EXPECT_EQ(out.Text().rfind("Runtime error 2 at ", 0), 0u) << out.Text();
+
+  m.reset();
+  out.Clear();
+  Menu({"0", "00,REC."});
+  Child("rec");
+  settings.Set("FAIL_READ", "SWITCH.INI");
+  EXPECT_EQ(RunSwitcher(), 30);
+  EXPECT_EQ(out.Text().rfind("Runtime error 30 at ", 0), 0u) << out.Text();
+  EXPECT_FALSE(test::FileExists(cwd + "/rec.args"));
 }
 
 TEST_F(DriverTest, CallerParametersWithPAndMLines) {

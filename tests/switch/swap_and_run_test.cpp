@@ -1,7 +1,9 @@
 // The run with each swap medium: the switcher's memory comes back byte for byte, its handles
 // are hidden from the program and open again afterwards, and the failures give their results.
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -16,6 +18,12 @@ struct Block {
   uint16_t mcb;
   std::vector<uint8_t> bytes;  // the MCB paragraph and the block
 };
+
+// The first offset at which two copies of a block differ, or -1.
+long FirstDifference(const Block& a, const Block& b) {
+  const auto d = std::mismatch(a.bytes.begin(), a.bytes.end(), b.bytes.begin(), b.bytes.end());
+  return d.first == a.bytes.end() && d.second == b.bytes.end() ? -1 : d.first - a.bytes.begin();
+}
 
 class SwapMediumTest : public RunFixture {
  protected:
@@ -94,7 +102,7 @@ TEST_F(SwapMediumTest, MemoryComesBackByteForByteOnEveryMedium) {
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
       EXPECT_EQ(after[i].mcb, before[i].mcb);
-      EXPECT_TRUE(after[i].bytes == before[i].bytes) << "block at " << std::hex << before[i].mcb;
+      EXPECT_EQ(FirstDifference(after[i], before[i]), -1) << "block at " << std::hex << before[i].mcb;
     }
     EXPECT_EQ(SeenArgs("rec"), (std::vector<std::string>{"a", "b"}));
     const std::string seen = Seen("rec", "swap");
@@ -108,8 +116,10 @@ TEST_F(SwapMediumTest, MemoryComesBackByteForByteOnEveryMedium) {
 }
 
 // The run's own variables too: a second run of the same program writes the same values before
-// it swaps out, so the whole memory is the same after both.
+// it swaps out (the swap folder is named with its closing "\", so that no directory search
+// records the folder's changing time), so the whole memory is the same after both.
 TEST_F(SwapMediumTest, ASecondRunLeavesTheWholeMemoryAsTheFirstDid) {
+  env["TMP"] = cwd_dos + "\\SWAP\\";
   // XMS, and the file of DOS 2 whose name is the same each time.
   for (const char* version : {"6.22", "2.11"}) {
     SCOPED_TRACE(version);
@@ -118,15 +128,18 @@ TEST_F(SwapMediumTest, ASecondRunLeavesTheWholeMemoryAsTheFirstDid) {
     s.reset();
     StartSwitcher();
     FillMemory();
-    Child("rec", 0, "", false, 600 * 1024);
-    ASSERT_EQ(Run("REC.", "x"), 0x0000);
-    const std::vector<Block> first = Snapshot(true);
-    // Another image, so that memory left as the program's loading wrote it would differ.
-    Child("rec", 0, "true", false, 500 * 1024);
-    ASSERT_EQ(Run("REC.", "x"), 0x0000);
-    const std::vector<Block> second = Snapshot(true);
-    for (size_t i = 0; i < first.size(); ++i)
-      EXPECT_TRUE(first[i].bytes == second[i].bytes) << "block at " << std::hex << first[i].mcb;
+    std::vector<Block> after[2];
+    for (int run = 0; run < 2; ++run) {
+      // Another image each time, so that memory left as the program's loading wrote it would
+      // differ; the file's time and size, which the program's search records, stay the same.
+      Child("rec", 0, "", false, 600 * 1024, run == 0 ? 'x' : 'y');
+      const struct timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
+      ASSERT_EQ(::utimes((cwd + "/rec").c_str(), times), 0);
+      ASSERT_EQ(Run("REC.", "x"), 0x0000);
+      after[run] = Snapshot(true);
+    }
+    for (size_t i = 0; i < after[0].size(); ++i)
+      EXPECT_EQ(FirstDifference(after[0][i], after[1][i]), -1) << "block at " << std::hex << after[0][i].mcb;
   }
 }
 

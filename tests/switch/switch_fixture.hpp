@@ -58,9 +58,10 @@ struct SwitchFixture : ::testing::Test {
 
   // A child program `name` (no extension: the menu names it "NAME.") that records into
   // name.args, name.env, name.fds, name.swap, name.modes (and name.stdin with `read_stdin`),
-  // then runs `extra` and ends with `exit_code`. `padding` bytes of comment make its image big.
+  // then runs `extra` and ends with `exit_code`. `padding` bytes of comment (`pad`) make its
+  // image big.
   void Child(const std::string& name, int exit_code = 0, const std::string& extra = "", bool read_stdin = false,
-             size_t padding = 0) {
+             size_t padding = 0, char pad = 'x') {
     // Its PATH is what the test made of the DOS one; the tools are named by their paths.
     std::string s = "#!/bin/sh\n";
     s += "printf '%s\\n' \"$@\" > " + name + ".args\n";
@@ -70,7 +71,7 @@ struct SwitchFixture : ::testing::Test {
     s += "for f in swap/*; do [ -e \"$f\" ] && /usr/bin/stat -c %a \"$f\"; done > " + name + ".modes\n";
     if (read_stdin) s += "/usr/bin/cat > " + name + ".stdin\n";
     s += extra + "\nexit " + std::to_string(exit_code) + "\n";
-    if (padding) s += "#" + std::string(padding, 'x') + "\n";
+    if (padding) s += "#" + std::string(padding, pad) + "\n";
     test::WriteFile(cwd + "/" + name, s);
     ::chmod((cwd + "/" + name).c_str(), 0755);
   }
