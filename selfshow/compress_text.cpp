@@ -138,12 +138,16 @@ uint16_t CompressText(void* user_data, ReadRoutine read, WriteRoutine write, voi
           (tree.ring[second_ahead] != first_byte || tree.parent[second_ahead] == kNil)) {
         Store(tree, second_ahead, c);
         DeleteString(tree, second_ahead);
-        length = InsertTwo(tree, first, current);
+        length = InsertTwo(tree, first, current, steps == 2);
       } else {
-        InsertString(tree, first);
+        InsertOnly(tree, first);
         Store(tree, second_ahead, c);
         DeleteString(tree, second_ahead);
-        length = InsertString(tree, current);
+        if (steps == 2) {
+          length = InsertString(tree, current);
+        } else {
+          InsertOnly(tree, current);
+        }
       }
       steps -= 2;
     }

@@ -149,15 +149,13 @@ inline bool Step(MatchTree& t, Walk& w) {
     }
   }
   if constexpr (kSearch) {
-    // Of equally long matches the nearest. The direction and a longer match are as likely
-    // as not, so they are taken without branches.
-    if (w.best >= kMinMatch && i == w.best &&
-        DistanceBack(w.r, p) < DistanceBack(w.r, w.match_pos)) {
-      w.match_pos = p;
-    }
-    const unsigned longer = 0u - static_cast<unsigned>(i > w.best);
+    // Of equally long matches the nearest. The direction, a longer match and a nearer one are
+    // hard to guess, so they are taken without branches.
+    const bool nearer = (w.best >= kMinMatch) & (i == w.best) &
+                        (DistanceBack(w.r, p) < DistanceBack(w.r, w.match_pos));
+    const unsigned take = 0u - static_cast<unsigned>((i > w.best) | nearer);
     w.best = i > w.best ? i : w.best;
-    w.match_pos ^= (w.match_pos ^ p) & longer;
+    w.match_pos ^= (w.match_pos ^ p) & take;
   }
   const uint64_t pick = uint64_t{0} - static_cast<uint64_t>(w.side);
   w.next = static_cast<unsigned>(left ^ ((left ^ right) & pick));
@@ -176,7 +174,17 @@ int InsertString(MatchTree& t, unsigned r) {
   return w.best;
 }
 
-int InsertTwo(MatchTree& t, unsigned first, unsigned second) {
+void InsertOnly(MatchTree& t, unsigned r) {
+  Walk w;
+  Begin(t, w, r);
+  while (Step<false>(t, w)) {
+  }
+}
+
+namespace {
+
+template <bool kSearch>
+int InsertPair(MatchTree& t, unsigned first, unsigned second) {
   // The two ways down are independent, so the processor can follow both at once.
   Walk a;
   Walk b;
@@ -186,37 +194,48 @@ int InsertTwo(MatchTree& t, unsigned first, unsigned second) {
   bool b_on = true;
   while (a_on && b_on) {
     a_on = Step<false>(t, a);
-    b_on = Step<true>(t, b);
+    b_on = Step<kSearch>(t, b);
   }
   while (a_on) a_on = Step<false>(t, a);
-  while (b_on) b_on = Step<true>(t, b);
-  t.match_pos = static_cast<uint16_t>(b.match_pos);
+  while (b_on) b_on = Step<kSearch>(t, b);
+  if constexpr (kSearch) t.match_pos = static_cast<uint16_t>(b.match_pos);
   return b.best;
 }
 
+}  // namespace
+
+int InsertTwo(MatchTree& t, unsigned first, unsigned second, bool search) {
+  return search ? InsertPair<true>(t, first, second) : InsertPair<false>(t, first, second);
+}
+
 void DeleteString(MatchTree& t, unsigned p) {
-  if (t.parent[p] == kNil) return;
+  const uint16_t up = t.parent[p];
+  if (up == kNil) return;
+  const uint16_t left = Link(t, p, kLeft);
+  const uint16_t right = Link(t, p, kRight);
   uint16_t q;
-  if (Link(t, p, kRight) == kNil) {
-    q = Link(t, p, kLeft);
-  } else if (Link(t, p, kLeft) == kNil) {
-    q = Link(t, p, kRight);
+  if (left == kNil || right == kNil) {
+    // The one child, or none, takes p's place.
+    q = static_cast<uint16_t>(left ^ right ^ kNil);
   } else {
     // The leftmost node of the right subtree takes p's place.
-    q = Link(t, p, kRight);
+    q = right;
     if (Link(t, q, kLeft) != kNil) {
       do q = Link(t, q, kLeft);
       while (Link(t, q, kLeft) != kNil);
-      Link(t, t.parent[q], kLeft) = Link(t, q, kRight);
-      t.parent[Link(t, q, kRight)] = t.parent[q];
-      Link(t, q, kRight) = Link(t, p, kRight);
-      t.parent[Link(t, p, kRight)] = q;
+      const uint16_t above = t.parent[q];
+      const uint16_t below = Link(t, q, kRight);
+      Link(t, above, kLeft) = below;
+      t.parent[below] = above;
+      Link(t, q, kRight) = right;
+      t.parent[right] = q;
     }
-    Link(t, q, kLeft) = Link(t, p, kLeft);
-    t.parent[Link(t, p, kLeft)] = q;
+    Link(t, q, kLeft) = left;
+    t.parent[left] = q;
   }
-  t.parent[q] = t.parent[p];
-  Relink(t, p, q);
+  t.parent[q] = up;
+  // The parent's link that led to p, picked without a branch: either side is as likely.
+  t.child[2 * up + (Link(t, up, kRight) == p ? kRight : kLeft)] = q;
   t.parent[p] = kNil;
 }
 

@@ -31,9 +31,12 @@ void ClearTrees(MatchTree& tree);
 // nearest behind `r`. A string equal in all 67 bytes is replaced by `r`.
 int InsertString(MatchTree& tree, unsigned r);
 
+// Inserts `r` as InsertString does, for a position whose match is not wanted.
+void InsertOnly(MatchTree& tree, unsigned r);
+
 // Inserts `first` and then `second`, whose first bytes differ, so that they go into different
-// trees; returns the result of `second` as InsertString does.
-int InsertTwo(MatchTree& tree, unsigned first, unsigned second);
+// trees. With `search` it returns the result of `second` as InsertString does, else 2.
+int InsertTwo(MatchTree& tree, unsigned first, unsigned second, bool search);
 
 // Removes ring position `p`, whose bytes are about to be overwritten, if it is in a tree.
 void DeleteString(MatchTree& tree, unsigned p);

@@ -15,6 +15,8 @@ using selfshow::kNodeCount;
 
 // Zero bytes that may still be read behind the data of the last, short block.
 constexpr int kFill = 3;
+// Bytes a match is copied by at a time when its source lies at least that far back.
+constexpr unsigned kPiece = 16;
 // Bits of a position: its prefix code and its low six bits.
 constexpr int kLongestPosition = 8 + 6;
 
@@ -35,6 +37,7 @@ struct DecoderState {
   uint16_t out_pos;   // bytes of the ring written since the last hand-over
   uint8_t in_buffer[kBlockSize + 2];  // a short block plus its fill fits
   uint8_t ring[kOutputRingSize];
+  uint8_t ring_slack[15];  // taken by the last piece of a match copied 16 bytes at a time
 };
 static_assert(sizeof(DecoderState) + 15 <= kDecompressWorkSize);
 
@@ -166,8 +169,11 @@ uint16_t CopyMatch(DecoderState& st, int length, unsigned position) {
     if (run > kOutputRingSize - static_cast<int>(from)) run = kOutputRingSize - from;
     uint8_t* const to = st.ring + st.out_pos;
     const uint8_t* const source = st.ring + from;
-    if (distance >= static_cast<unsigned>(run)) {
-      std::memcpy(to, source, static_cast<size_t>(run));
+    if (distance >= kPiece) {
+      // Each piece reads only bytes from before it. Up to 15 bytes past the run are written
+      // too: they are either not yet produced, or 4,147 and more bytes back, which no match
+      // reaches, or the slack behind the ring.
+      for (int k = 0; k < run; k += kPiece) std::memcpy(to + k, source + k, kPiece);
     } else {
       for (int k = 0; k < run; ++k) to[k] = source[k];
     }

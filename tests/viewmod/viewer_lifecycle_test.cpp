@@ -54,6 +54,32 @@ TEST(ViewerLifecycle, TailsThatAreNotValidEndWithCode8) {
   EXPECT_EQ(with_tables.Start(), std::nullopt) << with_tables.Output();
 }
 
+// A module of the DOS kind: a 512-byte image by its EXE header, the tail behind it.
+std::string DosModuleFile(const char* signature, const std::string& text) {
+  const std::string config = SelfViewingFile(text).substr(ConfigBlockOffset(), 116);
+  const std::string stream = CompressedStream(text);
+  std::string file(signature, 2);
+  file += std::string("\x00\x00\x01\x00", 4);  // last page full, one page: the image ends at 512
+  file.resize(512, '\0');
+  auto le = [](uint32_t v, int width) {
+    std::string b;
+    for (int i = 0; i < width; ++i) b += static_cast<char>(v >> (8 * i));
+    return b;
+  };
+  file += "QOVS" + std::string("\xFF\xFF\xFF\xFF\x00\x00", 6) + le(512 + 22, 4) + le(116, 2);
+  file += le(512 + 22 + 116, 4) + le(static_cast<uint32_t>(text.size()), 2);
+  return file + config + stream;
+}
+
+TEST(ViewerLifecycle, DosModulesOfEitherSignatureAreRead) {
+  for (const char* signature : {"MZ", "ZM"}) {
+    ViewerRun run(DosModuleFile(signature, "a DOS module's text\r\n"));
+    ASSERT_EQ(run.Start(), std::nullopt) << signature << run.Output();
+    run.Passes(10);
+    EXPECT_TRUE(run.Rows()[0].starts_with("a DOS module's text ")) << signature;
+  }
+}
+
 TEST(ViewerLifecycle, ConfigurationBlockIsTakenOnlyWhenItsMagicIsRight) {
   const uint32_t config = ConfigBlockOffset();
   struct Case {
