@@ -262,6 +262,32 @@ TEST(ViewerKeys, ScrollingThroughTheStripsEndsKeepsTheRowsInOrder) {
   EXPECT_EQ(run.Rows()[0].substr(0, 14), "Line number 1 ");
 }
 
+TEST(ViewerKeys, CtrlRSetsTheScreenUpAgainKeepingTheView) {
+  constexpr uint8_t kR = 0x13;
+  ViewerRun run(WithSettings(Lines(300), {{13, 1}}));  // ShowBGr: the background in B0h
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  EXPECT_EQ(run.Rows()[0], "Line number 1" + std::string(67, '\xB0'));
+  run.Down(kDown, kGrey);
+  run.Passes(9);
+  run.Up(kDown, kGrey);
+  run.Passes(20);
+  const int moved = Moved(run);
+  ASSERT_NE(moved % 16, 0);
+  const auto rows = run.Rows();
+  // The BIOS left blinking on behind the viewer's back: Ctrl+R switches it off again.
+  Registers blink;
+  blink.ax = 0x1003;
+  blink.bx = 0x0001;
+  run.machine().Interrupt(0x10, blink);
+  ASSERT_NE(run.machine().vga.attribute().Register(0x10) & 0x08, 0);
+  Chord(run, {kCtrl}, kR);
+  run.Passes(3);
+  EXPECT_EQ(Moved(run), moved);
+  EXPECT_EQ(run.Rows(), rows);
+  EXPECT_EQ(run.machine().vga.attribute().Register(0x10) & 0x08, 0);
+}
+
 TEST(ViewerMouse, VerticalMouseWorksLikeAJoystickWithADeadZoneAbove) {
   ViewerRun run(SelfViewingFile(Lines(300)));
   ASSERT_EQ(run.Start(), std::nullopt);
