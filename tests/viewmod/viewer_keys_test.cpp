@@ -321,6 +321,25 @@ TEST(ViewerKeys, ThreeLineMessageReachesItsHeightInWinSpeedDivFramesAndGoesBackT
   EXPECT_EQ(m.vga.dac().Entry(dac), before);
 }
 
+TEST(ViewerKeys, HeldScrollLockTogglesOnce) {
+  ViewerRun run(SelfViewingFile(Lines(30)));
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  const uint8_t before = run.state().settings.ScrollLock;
+  run.Down(kScrollLock);
+  int toggles = 0;
+  uint8_t last = before;
+  for (int i = 0; i < 140; ++i) {  // two seconds: the keyboard repeats the key
+    run.Pass();
+    if (run.state().settings.ScrollLock != last) ++toggles;
+    last = run.state().settings.ScrollLock;
+  }
+  run.Up(kScrollLock);
+  EXPECT_EQ(toggles, 1);
+  // Scroll Lock's lamp is lit while the setting is clear.
+  EXPECT_EQ(run.machine().keyboard.lamps() & 1, run.state().settings.ScrollLock ? 0 : 1);
+}
+
 TEST(ViewerMouse, VerticalMouseWorksLikeAJoystickWithADeadZoneAbove) {
   ViewerRun run(SelfViewingFile(Lines(300)));
   ASSERT_EQ(run.Start(), std::nullopt);
