@@ -153,6 +153,20 @@ void ExpectGivenBack(ViewerRun& run, FarPtr int9_before) {
   EXPECT_EQ(run.PresetRowScan(), 0);
   EXPECT_EQ(run.LineCompare(), 0x3FF);
   EXPECT_EQ(m.vga.dac().Entry(1).b, 42);
+  Registers r;
+  r.ax = 0x0003;
+  m.Interrupt(0x33, r);
+  EXPECT_EQ(r.cx, 200);
+  EXPECT_EQ(r.dx, 96);
+}
+
+// The pointer somewhere else than the driver's reset puts it.
+void PlacePointer(ViewerRun& run) {
+  Registers r;
+  r.ax = 0x0004;
+  r.cx = 200;
+  r.dx = 96;
+  run.machine().Interrupt(0x33, r);
 }
 
 TEST(ViewerLifecycle, EveryEndGivesTheMachineBack) {
@@ -186,6 +200,7 @@ TEST(ViewerLifecycle, EveryEndGivesTheMachineBack) {
   for (const auto& c : cases) {
     ViewerRun run(SelfViewingFile(Text(5000)));
     const FarPtr int9 = run.machine().memory.Vector(9);
+    PlacePointer(run);
     ASSERT_EQ(run.Start(), std::nullopt) << c.what;
     run.Passes(10);
     EXPECT_NE(run.machine().memory.Vector(9), int9) << c.what;
@@ -198,6 +213,7 @@ TEST(ViewerLifecycle, EveryEndGivesTheMachineBack) {
 TEST(ViewerLifecycle, OwnFileGoneBeforeTheTextIsReadIsARunTimeErrorAfterTheEndProcedure) {
   ViewerRun run(SelfViewingFile(Text(3000)));
   const FarPtr int9 = run.machine().memory.Vector(9);
+  PlacePointer(run);
   // The tail and the configuration are read at once; the text after the loading message opened.
   const std::string host = run.machine().runtime.ParamStr(0);
   std::string path;
