@@ -340,6 +340,26 @@ TEST(ViewerKeys, HeldScrollLockTogglesOnce) {
   EXPECT_EQ(run.machine().keyboard.lamps() & 1, run.state().settings.ScrollLock ? 0 : 1);
 }
 
+TEST(ViewerKeys, WithoutAutoStopHoldingDownWhileMovingRunsAtTopSpeedAndReleasingGoesBack) {
+  ViewerRun run(WithSettings(Lines(600), {{kAutoStopByte, 0}}));
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  Chord(run, {}, kDown, kGrey);
+  run.Passes(20);
+  auto per_frame = [&] {
+    const int before = Moved(run);
+    run.Pass();
+    return Moved(run) - before;
+  };
+  EXPECT_EQ(per_frame(), 4);
+  run.Down(kDown, kGrey);
+  run.Passes(20);
+  EXPECT_EQ(per_frame(), 8) << "twice the speed";
+  run.Up(kDown, kGrey);
+  run.Passes(10);
+  EXPECT_EQ(per_frame(), 4) << "back to the speed after the release";
+}
+
 TEST(ViewerMouse, VerticalMouseWorksLikeAJoystickWithADeadZoneAbove) {
   ViewerRun run(SelfViewingFile(Lines(300)));
   ASSERT_EQ(run.Start(), std::nullopt);
