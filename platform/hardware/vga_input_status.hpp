@@ -14,7 +14,9 @@
 // behind the previous one that finds the retrace bit unchanged sleeps until shortly before
 // that bit's next edge: the loop then spins only for the last stretch, so it still sees the
 // retrace begin on time, and the horizontal blanking it skips cannot be timed from a
-// time-shared host anyway.
+// time-shared host anyway. A pulse that began and ended between two polls of one loop was
+// missed only because the host was busy in between (drawing a frame, a page fault); the
+// later poll reports it, once, as the program would have seen it on the hardware.
 #include <cstdint>
 
 namespace quirn {

@@ -65,7 +65,8 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual std::string Name() const = 0;  // "window", "terminal", "headless"
-  // Called at the start of each vertical retrace with what the scan-out has just shown.
+  // Called once a frame, shortly after the vertical retrace has begun, with what the scan-out
+  // shows in the coming frame (registers a program sets in the retrace included).
   virtual void Present(const Frame& frame, const TextScanout& text) = 0;
   // Whether Present needs the pixel frame (the terminal draws from the text alone).
   virtual bool WantsFrame() const = 0;
