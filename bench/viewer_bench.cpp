@@ -117,6 +117,33 @@ void FrameWorkWhileScrolling(benchmark::State& state) {
 }
 BENCHMARK(FrameWorkWhileScrolling)->Unit(benchmark::kMicrosecond);
 
+
+// Reading a line backward starts from its paragraph's first byte: the worst case is a text of
+// one paragraph, word-wrapped, scrolled up a line per frame from its end.
+void LineUpThroughOneParagraph(benchmark::State& state) {
+  quirn::StringOutputSink out;
+  auto m = MakeMachine(out);
+  std::string text = LongestText();
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  quirn::viewmod::ViewerState s;
+  s.TextBuffer = bytes.data();
+  s.TextSize = static_cast<uint16_t>(bytes.size());
+  s.reader = std::make_unique<quirn::txtpack::MemoryReader>(*m, bytes.data(), s.TextSize, true);
+  s.WrapWidth = 80;
+  s.furthest_pos = 0;
+  int32_t pos = 0, line = 1;
+  quirn::viewmod::LastScreenStart(s, pos, line);
+  for (auto _ : state) {
+    state.PauseTiming();
+    quirn::viewmod::FillRingFrom(s, pos, line);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(quirn::viewmod::RingUp(s));
+  }
+}
+BENCHMARK(LineUpThroughOneParagraph)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -75,7 +75,7 @@ uint64_t Machine::NextDeviceEvent(uint64_t now) const {
   if (keyboard_controller.HasWork() || mouse.HasPendingEvent()) return now;
   uint64_t next = std::min({now + kLongestHalt, keyboard.NextRepeat(), pit.NextChannel0PeriodMicros()});
   if (!input_.empty()) next = std::min(next, input_.begin()->first);
-  if (display_shows_) next = std::min({next, next_retrace_, next_poll_});
+  if (display_shows_) next = std::min({next, next_present_, next_poll_});
   return std::max(next, now + 1);
 }
 

@@ -153,7 +153,11 @@ class Machine {
   void OpenDisplay();
   void ServiceDisplay(uint64_t now, bool waiting);
   void PresentFrame();
-  uint64_t NextRetraceStart(uint64_t now) const;
+  // When the frame of the coming retrace is shown: a while after the retrace begins, so that
+  // the registers a program changes in the retrace (the preset row scan) are in the picture,
+  // and so that the drawing does not eat the retrace pulse the program is polling for.
+  static constexpr uint64_t kPresentAfterRetraceMicros = 1000;
+  uint64_t NextPresentTime(uint64_t now) const;
   void DeliverInterrupts();
   void RunHardwareInterrupt(int irq, uint8_t vector);
   uint64_t NextDeviceEvent(uint64_t now) const;
@@ -172,7 +176,7 @@ class Machine {
   bool display_shows_ = false;  // not headless: frames are worth scanning out
   host::Frame frame_;
   uint64_t next_poll_ = 0;
-  uint64_t next_retrace_ = 0;
+  uint64_t next_present_ = 0;
 
  public:
   OutputSink& console;

@@ -99,7 +99,7 @@ void Machine::OpenDisplay() {
   display_shows_ = display_->Name() != "headless";
   const uint64_t now = clock->NowMicros();
   next_poll_ = now;
-  next_retrace_ = NextRetraceStart(now);
+  next_present_ = NextPresentTime(now);
 }
 
 host::Display& Machine::display() {
@@ -107,9 +107,10 @@ host::Display& Machine::display() {
   return *display_;
 }
 
-uint64_t Machine::NextRetraceStart(uint64_t now) const {
+uint64_t Machine::NextPresentTime(uint64_t now) const {
   const ScanTiming t = vga.Timing();
-  const double frame = t.FrameMicros(), offset = t.retrace_start * t.LineMicros();
+  const double frame = t.FrameMicros();
+  const double offset = t.retrace_start * t.LineMicros() + static_cast<double>(kPresentAfterRetraceMicros);
   const double n = std::floor((static_cast<double>(now) - offset) / frame) + 1;
   return static_cast<uint64_t>(std::ceil(n * frame + offset));
 }
@@ -123,9 +124,9 @@ void Machine::PresentFrame() {
 
 void Machine::ServiceDisplay(uint64_t now, bool waiting) {
   if (!display_) OpenDisplay();
-  if (display_shows_ && vga.attached() && now >= next_retrace_) {
+  if (display_shows_ && vga.attached() && now >= next_present_) {
     PresentFrame();
-    next_retrace_ = NextRetraceStart(now);
+    next_present_ = NextPresentTime(now);
   }
   // A console program's terminal is touched only once it waits for keys; a full-screen
   // display is polled at every interrupt point, at most once a millisecond.

@@ -33,7 +33,14 @@ class Memory {
   Memory();
 
   uint8_t Read8(FarPtr p) const { return bytes_[p.Linear()]; }
-  void Write8(FarPtr p, uint8_t v) { bytes_[p.Linear()] = v; }
+  void Write8(FarPtr p, uint8_t v) {
+    const uint32_t a = p.Linear();
+    bytes_[a] = v;
+    if ((a & 0xF8000u) == 0xB8000u) ++text_buffer_writes_;
+  }
+  // Bytes written to the colour text buffer (B800:0000-7FFF) so far: a display that is not
+  // shown the buffer (the console's) learns from it that the program wrote its screen.
+  uint64_t TextBufferWrites() const { return text_buffer_writes_; }
   // Multi-byte accesses are little-endian; each byte's offset wraps within the segment.
   uint16_t Read16(FarPtr p) const;
   uint32_t Read32(FarPtr p) const;
@@ -57,6 +64,7 @@ class Memory {
 
  private:
   std::vector<uint8_t> bytes_;
+  uint64_t text_buffer_writes_ = 0;
 };
 
 }  // namespace quirn

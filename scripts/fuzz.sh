@@ -27,6 +27,8 @@ max_len() {
     config_text_fuzz) echo 4096 ;;
     compress_fuzz) echo 4500 ;;  # past the 4,162-byte ring's wrap
     line_reader_fuzz) echo 8002 ;;
+    switch_menu_fuzz) echo 6000 ;;
+    redirections_fuzz) echo 255 ;;  # a command tail
     *) echo 20000 ;;
   esac
 }

@@ -14,6 +14,8 @@ constexpr uint16_t kKeyboardStatus = 0x64;
 constexpr uint16_t kPicCommand = 0x20;
 constexpr uint8_t kEndOfInterrupt = 0x20;
 constexpr uint8_t kPrefixE0 = 0xE0, kPrefixE1 = 0xE1;
+// The keyboard's answers to the lamp command come through the same port and interrupt.
+constexpr uint8_t kAcknowledge = 0xFA, kResend = 0xFE;
 constexpr uint8_t kSetLamps = 0xED;
 constexpr int kLampAnswerWait = 20000;
 
@@ -73,7 +75,10 @@ void KeyboardInterrupt(Machine& m, ViewerState& s) {
   }
   k.event = true;
 
-  if (code == kPrefixE0 || code == kPrefixE1) {
+  if (code == kAcknowledge || code == kResend) {
+    // No key: kept out of the last two codes, so that a held Scroll Lock's repeats, which
+    // follow the answers to its own lamp command, are still seen as repeats.
+  } else if (code == kPrefixE0 || code == kPrefixE1) {
     (code == kPrefixE0 ? k.prefix_e0 : k.prefix_e1) = true;
   } else {
     const uint8_t key = code & 0x7F;

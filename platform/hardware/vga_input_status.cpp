@@ -37,9 +37,36 @@ double ScanTiming::NextChange(double micros) const {
   return micros + FrameMicros();
 }
 
+double ScanTiming::NextRetraceEdge(double micros) const {
+  const double frame_us = FrameMicros();
+  const double frame_start = frame_us * std::floor(micros / frame_us);
+  const double line_us = LineMicros();
+  for (int frame = 0; frame < 2; ++frame) {
+    const double base = frame_start + frame * frame_us;
+    for (double edge : {base + retrace_start * line_us, base + (retrace_start + retrace_lines) * line_us})
+      if (edge > micros) return edge;
+  }
+  return micros + frame_us;
+}
+
 InputStatus1 VgaInputStatus::Read(const ScanTiming& timing) {
   uint64_t now = clock_.NowMicros();
   InputStatus1 status = timing.StatusAt(static_cast<double>(now));
+  const bool retrace_seen = (last_status_ & 0x08) != 0;
+  if (!clock_.IsVirtual() && polled_ && !retrace_seen && !status.vertical_retrace() &&
+      now - last_read_micros_ <= static_cast<uint64_t>(timing.FrameMicros()) &&
+      timing.NextRetraceEdge(static_cast<double>(last_read_micros_)) <= static_cast<double>(now)) {
+    status.value |= 0x09;
+  } else if (!clock_.IsVirtual() && polled_ && now - last_read_micros_ <= kRealPollGapMicros &&
+             (status.value & 0x08) == (last_status_ & 0x08)) {
+    const double edge = timing.NextRetraceEdge(static_cast<double>(now));
+    const double wake = edge - static_cast<double>(kWakeBeforeEdgeMicros);
+    if (wake > static_cast<double>(now)) {
+      clock_.Wait(static_cast<uint64_t>(wake) - now);
+      now = clock_.NowMicros();
+      status = timing.StatusAt(static_cast<double>(now));
+    }
+  }
   if (clock_.IsVirtual() && polled_ && now - last_read_micros_ <= kPollGapMicros && status.value == last_status_) {
     const auto target = static_cast<uint64_t>(std::ceil(timing.NextChange(static_cast<double>(now))));
     clock_.Wait(target > now ? target - now : 1);

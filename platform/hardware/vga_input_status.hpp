@@ -9,6 +9,14 @@
 // the previous one and finds the same status lets the time pass until either bit changes.
 // "Wait for the retrace" loops end after a few reads per change, at the same machine time in
 // every run; reads further apart see the status exactly as the clock gives it.
+//
+// Under the real clock the same loop would spin a core for most of every frame. A read close
+// behind the previous one that finds the retrace bit unchanged sleeps until shortly before
+// that bit's next edge: the loop then spins only for the last stretch, so it still sees the
+// retrace begin on time, and the horizontal blanking it skips cannot be timed from a
+// time-shared host anyway. A pulse that began and ended between two polls of one loop was
+// missed only because the host was busy in between (drawing a frame, a page fault); the
+// later poll reports it, once, as the program would have seen it on the hardware.
 #include <cstdint>
 
 namespace quirn {
@@ -37,11 +45,17 @@ struct ScanTiming {
   InputStatus1 StatusAt(double micros) const;
   // The first moment after `micros` at which the status differs from StatusAt(micros).
   double NextChange(double micros) const;
+  // The next start or end of a vertical retrace after `micros`.
+  double NextRetraceEdge(double micros) const;
 };
 
 class VgaInputStatus {
  public:
   static constexpr uint64_t kPollGapMicros = 2;
+  // Real clock: how close behind the previous read a read counts as polling, and how long
+  // before the retrace bit's edge a polling loop is woken to spin.
+  static constexpr uint64_t kRealPollGapMicros = 50;
+  static constexpr uint64_t kWakeBeforeEdgeMicros = 700;
 
   explicit VgaInputStatus(Clock& clock) : clock_(clock) {}
   InputStatus1 Read(const ScanTiming& timing);

@@ -223,6 +223,7 @@ host::TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t fra
   std::copy(std::begin(s.colour), std::end(s.colour), t.colours);
   t.blink_enabled = s.blink;
   t.blink_phase_on = s.blink_visible;
+  t.buffer_writes = memory.TextBufferWrites();
   const CrtcCursorStart start = vga.crtc().cursor_start();
   const bool cursor_shown = !start.cursor_off() && s.cursor_first <= s.cursor_last;
   const int display_lines = std::min(vga.crtc().VerticalDisplayEnd() + 1, vga.misc().scan_lines());

@@ -17,13 +17,6 @@ bool AllBlank(const TextScanout& text) {
   return !text.cells.empty();
 }
 
-bool SameCells(const std::vector<TextCell>& a, const std::vector<TextCell>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].character != b[i].character || a[i].attribute != b[i].attribute) return false;
-  return true;
-}
-
 class ConsoleKeySource : public Display {
  public:
   explicit ConsoleKeySource(int fd) : fd_(fd), guard_(fd) {}
@@ -36,11 +29,10 @@ class ConsoleKeySource : public Display {
   bool WantsFrame() const override { return false; }
 
   void Present(const Frame&, const TextScanout& text) override {
-    // The console's text does not pass through the text buffer, so the buffer changes only when
-    // the program writes it: a change that leaves every cell blank is the program clearing
-    // the screen.
-    if (seen_ && !SameCells(text.cells, last_) && AllBlank(text)) WriteAll(fd_, "\x1b[H\x1b[2J");
-    last_ = text.cells;
+    // The console's text does not pass through the text buffer (it is blank from the mode set
+    // at start on), so a write that leaves every cell blank is the program clearing the screen.
+    if (seen_ && text.buffer_writes != last_writes_ && AllBlank(text)) WriteAll(fd_, "\x1b[H\x1b[2J");
+    last_writes_ = text.buffer_writes;
     seen_ = true;
   }
 
@@ -64,7 +56,7 @@ class ConsoleKeySource : public Display {
   int fd_;
   TerminalGuard guard_;
   TerminalKeyboard keyboard_;
-  std::vector<TextCell> last_;
+  uint64_t last_writes_ = 0;
   bool seen_ = false;
   bool sounding_ = false;
 };

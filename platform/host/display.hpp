@@ -40,6 +40,9 @@ struct TextScanout {
   bool blink_enabled = true;
   bool blink_phase_on = true;
   int cursor_row = -1, cursor_column = -1;  // -1 when the cursor is off or outside
+  // The count of bytes the program has written to the text buffer so far (Memory's), so that a
+  // display can tell a screen written again from one left alone.
+  uint64_t buffer_writes = 0;
 };
 
 // What a display delivers to the machine. Keys are Set-1 scan codes (make, break = make | 80h,
@@ -62,7 +65,8 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual std::string Name() const = 0;  // "window", "terminal", "headless"
-  // Called at the start of each vertical retrace with what the scan-out has just shown.
+  // Called once a frame, shortly after the vertical retrace has begun, with what the scan-out
+  // shows in the coming frame (registers a program sets in the retrace included).
   virtual void Present(const Frame& frame, const TextScanout& text) = 0;
   // Whether Present needs the pixel frame (the terminal draws from the text alone).
   virtual bool WantsFrame() const = 0;
@@ -83,7 +87,8 @@ std::unique_ptr<Display> MakeHeadlessDisplay();
 // The keys of a console program (one that does not take over the screen) from the terminal it
 // runs in, Name() "console": the terminal's mode is changed at the first Poll (keys unechoed,
 // read without waiting) and given back by Release; nothing is drawn, except that a Present
-// whose cells all became blank (the program cleared the text screen) clears the terminal.
+// whose cells are all blank after the program wrote the text buffer (it cleared the text
+// screen) clears the terminal.
 // nullptr when `tty_path` is not a terminal.
 std::unique_ptr<Display> MakeConsoleKeySource(const std::string& tty_path);
 

@@ -83,5 +83,16 @@ TEST(Interrupts, VectorNamingACallbackRunsIt) {
   EXPECT_FALSE(m.Interrupt(0x22, r));
 }
 
+TEST(Memory, CountsTheBytesWrittenToTheColourTextBuffer) {
+  Memory mem;
+  const uint64_t start = mem.TextBufferWrites();
+  mem.Write8(FarPtr{0xB7FF, 0x000F}, 1);  // B7FFFh, just below
+  mem.Write8(FarPtr{0xC000, 0x0000}, 1);  // C0000h, just above
+  mem.Write16(FarPtr{0xB000, 0x8000}, 0x0720);  // B8000h by another segment
+  mem.Write8(FarPtr{0xB800, 0x7FFF}, 0x20);    // BFFFFh, the last byte
+  mem.Fill(FarPtr{0xB800, 0x0100}, 10, 0x20);
+  EXPECT_EQ(mem.TextBufferWrites() - start, 2u + 1u + 10u);
+}
+
 }  // namespace
 }  // namespace quirn

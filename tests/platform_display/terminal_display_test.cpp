@@ -236,14 +236,24 @@ TEST_F(Pty, ConsoleKeySourceClearsTheTerminalWhenTheScreenIsCleared) {
   auto d = MakeConsoleKeySource(slave);
   ASSERT_TRUE(d);
   TextScanout t = SmallScreen();
+  for (TextCell& c : t.cells) c = TextCell{0x20, 0x07};  // blank from the mode set on
+  t.buffer_writes = 4000;
   d->Present(Frame{}, t);
   d->Present(Frame{}, t);
-  EXPECT_EQ(Shown(), "");
-  for (TextCell& c : t.cells) c = TextCell{0x20, 0x07};
+  EXPECT_EQ(Shown(), "") << "a screen that was blank already";
+  t.buffer_writes += 4000;  // blanks written over it: cleared
   d->Present(Frame{}, t);
   EXPECT_EQ(Shown(), "\x1b[H\x1b[2J");
   d->Present(Frame{}, t);
   EXPECT_EQ(Shown(), "") << "once";
+  t.cells[5] = TextCell{'x', 0x07};
+  t.buffer_writes += 2;
+  d->Present(Frame{}, t);
+  EXPECT_EQ(Shown(), "") << "written, but not blank";
+  t.cells[5] = TextCell{0x20, 0x07};
+  t.buffer_writes += 2;
+  d->Present(Frame{}, t);
+  EXPECT_EQ(Shown(), "\x1b[H\x1b[2J") << "again";
 }
 
 TEST_F(Pty, SpeakerRingsTheBellOnceWhenItStarts) {

@@ -120,32 +120,26 @@ TEST(TerminalScreen, EqualRowsInsideAScrolledRegionDoNotSplitIt) {
   EXPECT_EQ(d.vt.TakeGlyphCount(), 80);
 }
 
-TEST(TerminalScreen, SmallerTerminalShowsTheTopLeftThatFits) {
-  TextScanout t = Screen(80, 50);
-  for (int r = 0; r < 50; ++r) ShowLine(t, r, r);
-  TerminalScreen screen(TerminalScreen::Colours::kTrue);
-  screen.SetTerminalSize(60, 20);
-  test::VtModel vt(60, 20);
-  std::string out;
-  screen.Update(t, out);
-  vt.Apply(out);
-  ExpectShown(vt, t, 60, 20);
-  EXPECT_EQ(vt.TakeGlyphCount(), 60 * 20);
-}
-
-TEST(TerminalScreen, ResizedTerminalIsDrawnAgainWhole) {
-  TextScanout t = Screen(80, 25);
-  for (int r = 0; r < 25; ++r) ShowLine(t, r, r);
-  TerminalScreen screen(TerminalScreen::Colours::kTrue);
-  std::string out;
-  screen.Update(t, out);
-  screen.SetTerminalSize(100, 40);
-  test::VtModel vt(100, 40);
-  out.clear();
-  screen.Update(t, out);
-  vt.Apply(out);
-  ExpectShown(vt, t, 80, 25);
-  EXPECT_EQ(vt.TakeGlyphCount(), 80 * 25);
+TEST(TerminalScreen, TerminalSizeDecidesWhatIsDrawnAndAResizeDrawsItAgain) {
+  const struct {
+    int rows, term_columns, term_rows;  // the screen is 80 columns wide
+    int drawn_columns, drawn_rows;
+  } cases[] = {
+      {50, 60, 20, 60, 20},   // smaller: the top left that fits
+      {25, 100, 40, 80, 25},  // larger: the screen at the top left
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.term_columns << "x" << c.term_rows);
+    TextScanout t = Screen(80, c.rows);
+    for (int r = 0; r < c.rows; ++r) ShowLine(t, r, r);
+    Drawn d;
+    d.Update(t);  // at 80 x 25 first
+    d.screen.SetTerminalSize(c.term_columns, c.term_rows);
+    d.vt = test::VtModel(c.term_columns, c.term_rows);
+    d.Update(t);
+    ExpectShown(d.vt, t, c.drawn_columns, c.drawn_rows);
+    EXPECT_EQ(d.vt.TakeGlyphCount(), c.drawn_columns * c.drawn_rows) << "drawn again whole";
+  }
 }
 
 TEST(TerminalScreen, BlinkingCellsFollowThePhaseAndBlinkOffGivesBrightBackgrounds) {

@@ -18,6 +18,7 @@ struct FakeDisplay final : host::Display {
     std::vector<uint8_t> codes_to_send;
     bool close = false;
     int releases = 0;
+    std::vector<int> second_row_tops;  // per present: where the second text row begins
   };
   Log& log;
   bool wants_frame;
@@ -27,6 +28,7 @@ struct FakeDisplay final : host::Display {
     ++log.presents;
     log.frame_width = frame.width;
     log.text_columns = text.columns;
+    log.second_row_tops.push_back(text.row_top_line.size() > 1 ? text.row_top_line[1] : -1);
   }
   bool WantsFrame() const override { return wants_frame; }
   void Poll(host::HostInput& input) override {
@@ -62,6 +64,25 @@ TEST_F(DisplayWiring, OneFramePresentedPerRetrace) {
   EXPECT_LE(log.presents, 71);
   EXPECT_EQ(log.frame_width, 720);
   EXPECT_EQ(log.text_columns, 80);
+}
+
+// A program sets the preset row scan once it sees the retrace begin; the frame shown for that
+// retrace must have it, and presenting must not take the pulse away from the polling loop.
+TEST_F(DisplayWiring, PresetRowScanSetInTheRetraceIsInItsFrame) {
+  auto m = Make(true, true);
+  m->WaitMicros(5000);
+  for (int frame = 0; frame < 3; ++frame) {
+    while (m->In(0x3DA) & 0x08) {
+    }
+    while (!(m->In(0x3DA) & 0x08)) {
+    }
+    const uint8_t preset = static_cast<uint8_t>(3 + frame);
+    m->OutWord(0x3D4, static_cast<uint16_t>(preset << 8 | 0x08));
+    log.second_row_tops.clear();
+    m->WaitMicros(4000);
+    ASSERT_EQ(log.second_row_tops.size(), 1u) << frame;
+    EXPECT_EQ(log.second_row_tops[0], 16 - preset) << frame;
+  }
 }
 
 TEST_F(DisplayWiring, TextOnlyDisplayGetsNoPixels) {

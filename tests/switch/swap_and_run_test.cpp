@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -168,6 +169,48 @@ TEST_F(SwapMediumTest, TheSwapFileGoesToTheFirstUsableOfTmpTempAndTheCurrentFold
     Child("rec", 0, list);
     ASSERT_EQ(Run("REC."), 0x0000);
     EXPECT_EQ(Seen("rec", "where"), c.where);
+  }
+}
+
+// Two other blocks with a free gap between them: re-creating the second splits the free memory
+// at its old place; the chain comes back as it was, gap included.
+TEST_F(SwapMediumTest, OtherBlocksAroundAFreeGapComeBackAtTheirPlaces) {
+  for (const char* ems : {"2048", "0"}) {
+    SCOPED_TRACE(ems);
+    settings = Settings();
+    settings.Set("EMS", ems);
+    s.reset();
+    StartSwitcher();
+    auto allocate = [&](uint16_t paragraphs) {
+      Registers r;
+      r.ax = 0x4800;
+      r.bx = paragraphs;
+      m->Interrupt(0x21, r);
+      EXPECT_FALSE(r.carry);
+      return r.ax;
+    };
+    const uint16_t a = allocate(0x100);
+    const uint16_t gap = allocate(0x80);
+    const uint16_t b = allocate(0x200);
+    m->memory.Fill(FarPtr{a, 0}, 0x1000, 0xA5);
+    m->memory.Fill(FarPtr{b, 0}, 0x2000, 0x5B);
+    Registers r;
+    r.ax = 0x4900;
+    r.es = gap;
+    m->Interrupt(0x21, r);
+    auto chain = [&] {
+      std::vector<dos::McbInfo> blocks;
+      EXPECT_EQ(m->kernel.blocks().Walk(blocks), 0);
+      std::vector<std::array<uint16_t, 4>> plain;
+      for (const auto& i : blocks) plain.push_back({i.segment, static_cast<uint16_t>(i.type), i.owner, i.size});
+      return plain;
+    };
+    const auto before = chain();
+    Child("rec", 0, "", false, 600 * 1024);
+    ASSERT_EQ(Run("REC."), 0x0000);
+    EXPECT_EQ(chain(), before);
+    for (uint16_t i = 0; i < 0x1000; ++i) ASSERT_EQ(m->memory.Read8(FarPtr{a, i}), 0xA5) << i;
+    for (uint16_t i = 0; i < 0x2000; ++i) ASSERT_EQ(m->memory.Read8(FarPtr{b, i}), 0x5B) << i;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/viewmod/viewer_fixture.hpp"
+#include "viewmod/message_window.hpp"
 
 namespace quirn::test {
 namespace {
@@ -260,6 +261,103 @@ TEST(ViewerKeys, ScrollingThroughTheStripsEndsKeepsTheRowsInOrder) {
   }
   run.Up(kUp, kGrey);
   EXPECT_EQ(run.Rows()[0].substr(0, 14), "Line number 1 ");
+}
+
+TEST(ViewerKeys, CtrlRSetsTheScreenUpAgainKeepingTheView) {
+  constexpr uint8_t kR = 0x13;
+  ViewerRun run(WithSettings(Lines(300), {{13, 1}}));  // ShowBGr: the background in B0h
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  EXPECT_EQ(run.Rows()[0], "Line number 1" + std::string(67, '\xB0'));
+  run.Down(kDown, kGrey);
+  run.Passes(9);
+  run.Up(kDown, kGrey);
+  run.Passes(20);
+  const int moved = Moved(run);
+  ASSERT_NE(moved % 16, 0);
+  const auto rows = run.Rows();
+  // The BIOS left blinking on behind the viewer's back: Ctrl+R switches it off again.
+  Registers blink;
+  blink.ax = 0x1003;
+  blink.bx = 0x0001;
+  run.machine().Interrupt(0x10, blink);
+  ASSERT_NE(run.machine().vga.attribute().Register(0x10) & 0x08, 0);
+  Chord(run, {kCtrl}, kR);
+  run.Passes(3);
+  EXPECT_EQ(Moved(run), moved);
+  EXPECT_EQ(run.Rows(), rows);
+  EXPECT_EQ(run.machine().vga.attribute().Register(0x10) & 0x08, 0);
+}
+
+TEST(ViewerKeys, ThreeLineMessageReachesItsHeightInWinSpeedDivFramesAndGoesBackToNothing) {
+  ViewerRun run(SelfViewingFile(Lines(60)));
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  Machine& m = run.machine();
+  const uint8_t dac = m.vga.attribute().PaletteRegister(0x35 & 0x0F);
+  const DacColour before = m.vga.dac().Entry(dac);
+  viewmod::ShowMessage(m, run.state(), "first\rsecond\rthird", viewmod::kStatusMessage, 0);
+  std::vector<int> heights;
+  for (int i = 0; i < 8; ++i) {
+    run.Pass();
+    heights.push_back(383 - run.LineCompare());
+  }
+  EXPECT_EQ(heights, (std::vector<int>{8, 16, 24, 32, 40, 48, 48, 48}));
+  const auto rows = run.Rows();
+  EXPECT_TRUE(rows[21].starts_with("Line:"));
+  EXPECT_EQ(rows[22].substr(0, 7), "first  ");
+  EXPECT_EQ(rows[23].substr(0, 7), "second ");
+  EXPECT_EQ(rows[24].substr(0, 7), "third  ");
+  // Without a duration it stays; closing moves it back by the same step.
+  run.Passes(100);
+  EXPECT_EQ(383 - run.LineCompare(), 48);
+  viewmod::CloseMessage(run.state());
+  heights.clear();
+  for (int i = 0; i < 7; ++i) {
+    run.Pass();
+    heights.push_back(383 - run.LineCompare());
+  }
+  EXPECT_EQ(heights, (std::vector<int>{40, 32, 24, 16, 8, 0, 0}));
+  EXPECT_EQ(m.vga.dac().Entry(dac), before);
+}
+
+TEST(ViewerKeys, HeldScrollLockTogglesOnce) {
+  ViewerRun run(SelfViewingFile(Lines(30)));
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  const uint8_t before = run.state().settings.ScrollLock;
+  run.Down(kScrollLock);
+  int toggles = 0;
+  uint8_t last = before;
+  for (int i = 0; i < 140; ++i) {  // two seconds: the keyboard repeats the key
+    run.Pass();
+    if (run.state().settings.ScrollLock != last) ++toggles;
+    last = run.state().settings.ScrollLock;
+  }
+  run.Up(kScrollLock);
+  EXPECT_EQ(toggles, 1);
+  // Scroll Lock's lamp is lit while the setting is clear.
+  EXPECT_EQ(run.machine().keyboard.lamps() & 1, run.state().settings.ScrollLock ? 0 : 1);
+}
+
+TEST(ViewerKeys, WithoutAutoStopHoldingDownWhileMovingRunsAtTopSpeedAndReleasingGoesBack) {
+  ViewerRun run(WithSettings(Lines(600), {{kAutoStopByte, 0}}));
+  ASSERT_EQ(run.Start(), std::nullopt);
+  run.Passes(10);
+  Chord(run, {}, kDown, kGrey);
+  run.Passes(20);
+  auto per_frame = [&] {
+    const int before = Moved(run);
+    run.Pass();
+    return Moved(run) - before;
+  };
+  EXPECT_EQ(per_frame(), 4);
+  run.Down(kDown, kGrey);
+  run.Passes(20);
+  EXPECT_EQ(per_frame(), 8) << "twice the speed";
+  run.Up(kDown, kGrey);
+  run.Passes(10);
+  EXPECT_EQ(per_frame(), 4) << "back to the speed after the release";
 }
 
 TEST(ViewerMouse, VerticalMouseWorksLikeAJoystickWithADeadZoneAbove) {

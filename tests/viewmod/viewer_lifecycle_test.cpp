@@ -54,6 +54,32 @@ TEST(ViewerLifecycle, TailsThatAreNotValidEndWithCode8) {
   EXPECT_EQ(with_tables.Start(), std::nullopt) << with_tables.Output();
 }
 
+// A module of the DOS kind: a 512-byte image by its EXE header, the tail behind it.
+std::string DosModuleFile(const char* signature, const std::string& text) {
+  const std::string config = SelfViewingFile(text).substr(ConfigBlockOffset(), 116);
+  const std::string stream = CompressedStream(text);
+  std::string file(signature, 2);
+  file += std::string("\x00\x00\x01\x00", 4);  // last page full, one page: the image ends at 512
+  file.resize(512, '\0');
+  auto le = [](uint32_t v, int width) {
+    std::string b;
+    for (int i = 0; i < width; ++i) b += static_cast<char>(v >> (8 * i));
+    return b;
+  };
+  file += "QOVS" + std::string("\xFF\xFF\xFF\xFF\x00\x00", 6) + le(512 + 22, 4) + le(116, 2);
+  file += le(512 + 22 + 116, 4) + le(static_cast<uint32_t>(text.size()), 2);
+  return file + config + stream;
+}
+
+TEST(ViewerLifecycle, DosModulesOfEitherSignatureAreRead) {
+  for (const char* signature : {"MZ", "ZM"}) {
+    ViewerRun run(DosModuleFile(signature, "a DOS module's text\r\n"));
+    ASSERT_EQ(run.Start(), std::nullopt) << signature << run.Output();
+    run.Passes(10);
+    EXPECT_TRUE(run.Rows()[0].starts_with("a DOS module's text ")) << signature;
+  }
+}
+
 TEST(ViewerLifecycle, ConfigurationBlockIsTakenOnlyWhenItsMagicIsRight) {
   const uint32_t config = ConfigBlockOffset();
   struct Case {
@@ -127,6 +153,20 @@ void ExpectGivenBack(ViewerRun& run, FarPtr int9_before) {
   EXPECT_EQ(run.PresetRowScan(), 0);
   EXPECT_EQ(run.LineCompare(), 0x3FF);
   EXPECT_EQ(m.vga.dac().Entry(1).b, 42);
+  Registers r;
+  r.ax = 0x0003;
+  m.Interrupt(0x33, r);
+  EXPECT_EQ(r.cx, 200);
+  EXPECT_EQ(r.dx, 96);
+}
+
+// The pointer somewhere else than the driver's reset puts it.
+void PlacePointer(ViewerRun& run) {
+  Registers r;
+  r.ax = 0x0004;
+  r.cx = 200;
+  r.dx = 96;
+  run.machine().Interrupt(0x33, r);
 }
 
 TEST(ViewerLifecycle, EveryEndGivesTheMachineBack) {
@@ -160,6 +200,7 @@ TEST(ViewerLifecycle, EveryEndGivesTheMachineBack) {
   for (const auto& c : cases) {
     ViewerRun run(SelfViewingFile(Text(5000)));
     const FarPtr int9 = run.machine().memory.Vector(9);
+    PlacePointer(run);
     ASSERT_EQ(run.Start(), std::nullopt) << c.what;
     run.Passes(10);
     EXPECT_NE(run.machine().memory.Vector(9), int9) << c.what;
@@ -172,6 +213,7 @@ TEST(ViewerLifecycle, EveryEndGivesTheMachineBack) {
 TEST(ViewerLifecycle, OwnFileGoneBeforeTheTextIsReadIsARunTimeErrorAfterTheEndProcedure) {
   ViewerRun run(SelfViewingFile(Text(3000)));
   const FarPtr int9 = run.machine().memory.Vector(9);
+  PlacePointer(run);
   // The tail and the configuration are read at once; the text after the loading message opened.
   const std::string host = run.machine().runtime.ParamStr(0);
   std::string path;

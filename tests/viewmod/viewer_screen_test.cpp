@@ -60,6 +60,28 @@ TEST(ViewerScreen, FirstScreenShowsTheTextTheStatusLineAndTheSplitScreen) {
   EXPECT_EQ(run.LineCompare(), 400 - 16 - 1);
 }
 
+TEST(ViewerScreen, EveryTextModeGivesTheTextAllRowsButTheStatusLine) {
+  struct Case {
+    const char* rows_setting;
+    int rows, char_height, scan_lines;
+  } cases[] = {{"25", 25, 16, 400}, {"28", 28, 14, 400}, {"43", 43, 8, 350}, {"50", 50, 8, 400}};
+  for (const auto& c : cases) {
+    ViewerRun run(SelfViewingFile(Lines(200)), {{"TEXT_ROWS", c.rows_setting}});
+    ASSERT_EQ(run.Start(), std::nullopt) << c.rows_setting;
+    run.Passes(10);
+    const auto rows = run.Rows();
+    // 28 rows of 14 lines leave 8 of the 400 scan lines: part of a row more shows above the
+    // status line.
+    ASSERT_EQ(rows.size(), static_cast<size_t>(c.rows + (c.rows * c.char_height < c.scan_lines ? 1 : 0)))
+        << c.rows_setting;
+    EXPECT_EQ(rows[static_cast<size_t>(c.rows - 2)], Padded("Line number " + std::to_string(c.rows - 1)))
+        << c.rows_setting;
+    EXPECT_TRUE(rows.back().starts_with("Line:     1 -    " + std::to_string(c.rows - 1))) << rows.back();
+    EXPECT_EQ(run.LineCompare(), c.scan_lines - c.char_height - 1) << c.rows_setting;
+    EXPECT_EQ(run.StartAddress(), 20 * 80);
+  }
+}
+
 TEST(ViewerScreen, RowsBelowTheEndOfTheTextShowTheMarkCharacter) {
   ViewerRun run(SelfViewingFile("one\r\ntwo\r\nthree"));
   ASSERT_EQ(run.Start(), std::nullopt) << run.Output();
