@@ -62,6 +62,7 @@ void TerminalDisplay::Present(const Frame&, const TextScanout& text) {
   int columns = 0, rows = 0;
   TerminalSize(fd_, columns, rows);
   screen_.SetTerminalSize(columns, rows);
+  keyboard_.SetScreen(text.columns, text.rows);
   out_.clear();
   screen_.Update(text, out_);
   if (!out_.empty()) Send(out_);

@@ -13,6 +13,13 @@ constexpr int kCellPixels = 8;
 
 }  // namespace
 
+void TerminalKeyboard::SetScreen(int columns, int rows) {
+  if (columns <= 0 || rows <= 0) return;
+  columns_ = columns;
+  rows_ = rows;
+  pointer_.SetScreen(columns * kCellPixels, rows * kCellPixels);
+}
+
 void TerminalKeyboard::Deliver(HostInput& input) {
   for (uint8_t c : codes_) input.ScanCode(c);
   codes_.clear();
@@ -52,7 +59,7 @@ void TerminalKeyboard::Handle(const std::vector<TerminalEvent>& events, Clock::t
     } else {
       const auto& m = std::get<TerminalMouse>(e);
       Deliver(input);
-      input.MouseAt(m.column * kCellPixels, m.row * kCellPixels);
+      pointer_.MoveTo(m.column, m.row, columns_, rows_, input);
       if (m.button >= 0) input.MouseButton(m.button, m.down);
     }
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The key and mouse side shared by the terminal displays: bytes read from the terminal become
-// scan codes (with synthesised releases) and mouse driver events.
+// scan codes (with synthesised releases) and a mouse's motion and buttons.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/display.hpp"
+#include "platform/host/pointer_motion.hpp"
 #include "platform/host/terminal_input.hpp"
 #include "platform/host/terminal_key_hold.hpp"
 
@@ -37,6 +38,8 @@ class TerminalKeyboard {
   }
   // The terminal now reports every key with its release.
   void SetReportsReleases(bool on) { decoder_.SetReportsReleases(on); }
+  // The text screen shown, whose cells the mouse reports name.
+  void SetScreen(int columns, int rows);
 
  private:
   void Deliver(HostInput& input);
@@ -44,6 +47,8 @@ class TerminalKeyboard {
   void Handle(const std::vector<TerminalEvent>& events, Clock::time_point now, HostInput& input);
   TerminalInputDecoder decoder_;
   TerminalKeyHold hold_;
+  PointerMotion pointer_;
+  int columns_ = 80, rows_ = 25;
   std::vector<TerminalEvent> events_;
   std::vector<uint8_t> codes_;
   std::string bytes_;

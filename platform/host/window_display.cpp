@@ -1,6 +1,5 @@
 #include "platform/host/window_display.hpp"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -129,10 +128,7 @@ std::string WindowDisplay::RendererName() const {
 }
 
 void WindowDisplay::Present(const Frame& frame, const TextScanout& text) {
-  if (text.columns > 0 && text.rows > 0) {
-    driver_width_ = text.columns * 8;
-    driver_height_ = text.rows * 8;
-  }
+  pointer_.SetScreen(text.columns * 8, text.rows * 8);
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.pixels.size() < static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height))
     return;
@@ -167,11 +163,7 @@ void WindowDisplay::Draw() {
 
 void WindowDisplay::MouseTo(int x, int y, HostInput& input) {
   const SDL_Rect r = PictureRect();
-  if (r.w <= 0 || r.h <= 0) return;
-  // Window pixel, then the place in the picture, then the driver's units for it.
-  const int px = std::clamp((x - r.x) * driver_width_ / r.w, 0, driver_width_ - 1);
-  const int py = std::clamp((y - r.y) * driver_height_ / r.h, 0, driver_height_ - 1);
-  input.MouseAt(px, py);
+  pointer_.MoveTo(x - r.x, y - r.y, r.w, r.h, input);
 }
 
 void WindowDisplay::HandleEvent(const SDL_Event& e, HostInput& input) {

@@ -1,6 +1,6 @@
 #pragma once
 // The window display: the rendered frame scaled into an SDL window at the shape of a VGA
-// monitor's picture (4:3, letterboxed), host keys as scan codes, the mouse as driver positions.
+// monitor's picture (4:3, letterboxed), host keys as scan codes, the pointer as a mouse's motion.
 #include <SDL2/SDL.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/display.hpp"
+#include "platform/host/pointer_motion.hpp"
 #include "platform/host/square_tone.hpp"
 
 namespace quirn::host {
@@ -40,8 +41,7 @@ class WindowDisplay : public Display {
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
   int frame_width_ = 0, frame_height_ = 0;
-  // The mouse driver's range for the text mode shown: 8 units per character cell.
-  int driver_width_ = 640, driver_height_ = 200;
+  PointerMotion pointer_;
   bool drawn_ = true;  // false: the texture holds a frame not yet put on the screen
   std::chrono::steady_clock::time_point last_draw_{}, next_poll_{};
   bool enter_swallowed_ = false;  // Alt+Enter toggled full screen: its Enter is not the program's

@@ -127,8 +127,9 @@ TEST_F(Pty, KeysAndMouseReportsTypedAtTheTerminalArrive) {
   ASSERT_TRUE(d);
   Type("\x1b[A");
   EXPECT_EQ(PollFor(*d, "E0 C8"), "E0 48 E0 C8");
+  d->Present(Frame{}, SmallScreen());
   Type("\x1b[<0;3;2M");
-  EXPECT_EQ(PollFor(*d, "button 0 down"), "at 16,8 button 0 down");
+  EXPECT_EQ(PollFor(*d, "button 0 down"), "motion -304,-184 button 0 down");
   Type("\x1b");
   EXPECT_EQ(PollFor(*d, "81"), "01 81") << "Esc alone, after the wait for more";
 }

@@ -172,23 +172,34 @@ TEST(TerminalKeyboard, KittyQueryAnswerIsSeenOnce) {
   EXPECT_EQ(in.Take(), "");
 }
 
-TEST(TerminalKeyboard, MouseReportsBecomeDriverPositionsAndButtons) {
+// Reports in turn on one keyboard: each is motion from the cell before, in mickeys (8 across
+// and 16 down per cell); the first from the middle of the screen, where the driver starts.
+TEST(TerminalKeyboard, MouseReportsBecomeMotionAndButtons) {
   const Case cases[] = {
-      {"\x1b[<0;11;6M", "at 80,40 button 0 down"},
-      {"\x1b[<0;11;6m", "at 80,40 button 0 up"},
-      {"\x1b[<2;1;1M", "at 0,0 button 1 down"},
-      {"\x1b[<1;80;25M", "at 632,192 button 2 down"},
-      {"\x1b[<32;12;6M", "at 88,40"},  // drag: position only
-      {"\x1b[<35;2;3M", "at 8,16"},    // motion without a button
-      {"\x1b[<64;2;3M", "at 8,16"},    // wheel
+      {"\x1b[<0;11;6M", "motion -240,-120 button 0 down"},
+      {"\x1b[<0;11;6m", "button 0 up"},
+      {"\x1b[<32;12;6M", "motion 8,0"},    // drag
+      {"\x1b[<35;12;8M", "motion 0,32"},   // motion without a button
+      {"\x1b[<2;1;1M", "motion -88,-112 button 1 down"},
+      {"\x1b[<1;80;25M", "motion 632,384 button 2 down"},
+      {"\x1b[<64;80;25M", ""},             // wheel, where it was
+      {"\x1b[<35;100;40M", "motion 7,15"},  // beyond the screen: its last pixel
   };
+  TerminalKeyboard k;
+  test::RecordingInput in;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
-    TerminalKeyboard k;
-    test::RecordingInput in;
     k.Feed(c.bytes, Clock::now(), in);
     EXPECT_EQ(in.Take(), c.codes);
   }
+}
+
+TEST(TerminalKeyboard, MouseRowsOfA50RowScreenAreHalfAsFarApart) {
+  TerminalKeyboard k;
+  k.SetScreen(80, 50);
+  test::RecordingInput in;
+  k.Feed("\x1b[<35;41;31M", Clock::now(), in);
+  EXPECT_EQ(in.Take(), "motion 0,80") << "row 30 is 5 rows of 8 pixels below the middle";
 }
 
 }  // namespace

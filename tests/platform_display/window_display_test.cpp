@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "fake_host_input.hpp"
@@ -96,8 +97,8 @@ TEST_F(WindowTest, PresentedFramesAreShownScaledInTheWindow) {
 
 TEST_F(WindowTest, KeysArriveAsMakeAndBreakCodes) {
   // No window manager: the window under the pointer has the keys.
-  user->PointerTo(place.x + place.width / 2, place.y + place.height / 2);
-  PollUntil("at 320,100");
+  user->PointerTo(place.x + place.width / 4, place.y + place.height / 2);
+  PollUntil("motion");
   in.Take();
   Tap("a");
   EXPECT_EQ(PollUntil("9E"), "1E 9E");
@@ -112,17 +113,51 @@ TEST_F(WindowTest, KeysArriveAsMakeAndBreakCodes) {
   EXPECT_EQ(PollUntil("B8"), "38 B8");
 }
 
-TEST_F(WindowTest, PointerAndButtonsArriveInTheDriversCoordinates) {
+// `events` with each run of motions summed into one: the pointer's way to a place (and where it
+// was before the window opened) may take any number of steps.
+std::string MergedMotion(const std::string& events) {
+  std::istringstream in(events);
+  std::string out, word;
+  int dx = 0, dy = 0;
+  bool moving = false;
+  auto flush = [&] {
+    if (moving) out += (out.empty() ? "" : " ") + std::string("motion ") + std::to_string(dx) + "," + std::to_string(dy);
+    moving = false;
+    dx = dy = 0;
+  };
+  while (in >> word) {
+    if (word == "motion") {
+      int x = 0, y = 0;
+      char comma = 0;
+      in >> x >> comma >> y;
+      dx += x;
+      dy += y;
+      moving = true;
+      continue;
+    }
+    flush();
+    out += (out.empty() ? "" : " ") + word;
+  }
+  flush();
+  return out;
+}
+
+// The pointer's moves arrive as a mouse's motion in mickeys (8 per 8 driver pixels across, 16
+// down; the picture is 640 x 200 driver pixels), the first from the middle, where the driver's
+// reset puts its pointer; a drag is motion between a press and a release.
+TEST_F(WindowTest, PointerMovesArriveAsMotionAndButtonsWhereThePointerIs) {
   user->PointerTo(place.x + place.width * 3 / 4, place.y + place.height / 4);
   user->Button(1, true);
   user->Button(1, false);
   user->Button(3, true);
   user->Button(3, false);
-  const std::string got = PollUntil("button 1 up");
-  EXPECT_NE(got.find("at 480,50 button 0 down at 480,50 button 0 up at 480,50 button 1 down"), std::string::npos)
-      << got;
+  EXPECT_EQ(MergedMotion(PollUntil("button 1 up")), "motion 160,-100 button 0 down button 0 up button 1 down button 1 up");
+  user->Button(1, true);
+  user->PointerTo(place.x + place.width * 3 / 4 - place.width / 8, place.y + place.height / 4 + place.height / 10);
+  user->Button(1, false);
+  EXPECT_EQ(MergedMotion(PollUntil("button 0 up")), "button 0 down motion -80,40 button 0 up");
   user->PointerTo(place.x, place.y + place.height - 1);
-  EXPECT_NE(PollUntil("at 0,199").find("at 0,199"), std::string::npos);
+  EXPECT_EQ(MergedMotion(PollUntil("motion")), "motion -400,259") << "to the first column and the last line";
 }
 
 TEST_F(WindowTest, ClosingTheWindowIsAskedOfTheProgram) {

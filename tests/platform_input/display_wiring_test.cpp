@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <tuple>
+
 #include "platform/bios/bell.hpp"
 #include "platform/bios/bios_data_area.hpp"
+#include "platform/host/terminal_keyboard.hpp"
 #include "platform/machine.hpp"
 
 namespace quirn::test {
@@ -16,12 +20,14 @@ struct FakeDisplay final : host::Display {
     int text_columns = 0;
     std::vector<double> tones;
     std::vector<uint8_t> codes_to_send;
+    std::string terminal_bytes;  // read as from a terminal at the next Poll
     bool close = false;
     int releases = 0;
     std::vector<int> second_row_tops;  // per present: where the second text row begins
   };
   Log& log;
   bool wants_frame;
+  host::TerminalKeyboard terminal;
   FakeDisplay(Log& l, bool frame) : log(l), wants_frame(frame) {}
   std::string Name() const override { return "fake"; }
   void Present(const host::Frame& frame, const host::TextScanout& text) override {
@@ -35,6 +41,8 @@ struct FakeDisplay final : host::Display {
     ++log.polls;
     for (uint8_t c : log.codes_to_send) input.ScanCode(c);
     log.codes_to_send.clear();
+    terminal.Feed(log.terminal_bytes, std::chrono::steady_clock::now(), input);
+    log.terminal_bytes.clear();
     if (log.close) input.CloseRequested();
     log.close = false;
   }
@@ -139,6 +147,47 @@ TEST_F(DisplayWiring, BellSoundsTheSpeakerForAMoment) {
   ASSERT_EQ(log.tones.size(), 2u);
   EXPECT_NEAR(log.tones[0], 896.4, 0.1);
   EXPECT_EQ(log.tones[1], 0.0);
+}
+
+// A terminal's mouse reports reach the driver as motion: with the ranges of the reset the
+// pointer lands on the cell reported; with a program's own ranges and place (the viewer's) it
+// moves from there by the motion, as a real mouse would move it.
+TEST_F(DisplayWiring, TerminalMouseReportsMoveTheDriversPointerByTheirMotion) {
+  struct Case {
+    bool own_ranges;
+    uint16_t x, y;  // function 03h after the reports
+  } cases[] = {
+      {false, 96, 56},
+      // From (2560, 20): 24 columns left then 2 right, 4 rows up (to the range's top) then 2 down.
+      {true, 2336, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.own_ranges);
+    auto m = Make(true);
+    Registers r;
+    r.ax = 0x0000;
+    m->Interrupt(0x33, r);
+    if (c.own_ranges) {
+      for (const auto& [ax, cx, dx] : {std::tuple{0x07, 0, 5121}, {0x08, 0, 41}, {0x04, 2560, 20}}) {
+        r.ax = static_cast<uint16_t>(ax);
+        r.cx = static_cast<uint16_t>(cx);
+        r.dx = static_cast<uint16_t>(dx);
+        m->Interrupt(0x33, r);
+      }
+    }
+    log.terminal_bytes = "\x1b[<35;11;6M";
+    m->WaitMicros(3000);
+    log.terminal_bytes = "\x1b[<35;13;8M";
+    m->WaitMicros(3000);
+    r.ax = 0x0003;
+    m->Interrupt(0x33, r);
+    EXPECT_EQ(r.cx, c.x);
+    EXPECT_EQ(r.dx, c.y);
+    r.ax = 0x000B;
+    m->Interrupt(0x33, r);
+    EXPECT_EQ(static_cast<int16_t>(r.cx), 96 - 320) << "mickeys across, 8 per 8 pixels";
+    EXPECT_EQ(static_cast<int16_t>(r.dx), (56 - 100) * 2) << "mickeys down, 16 per 8 pixels";
+  }
 }
 
 TEST_F(DisplayWiring, ProgramEndGivesTheDisplayBackAfterTheExitProcedures) {
