@@ -1,7 +1,9 @@
 #include "platform/host/window_display.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "platform/host/window_keys.hpp"
 
@@ -24,15 +26,38 @@ void QuitWhenUnused() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
+bool IsSet(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v && *v;
+}
+
+// SDL's log is kept, not written: the terminal the program runs in is the user's. It is shown
+// only when a graphical display is there but no window can be made on it.
+std::string& SdlLog() {
+  static std::string log;
+  return log;
+}
+void KeepSdlLog(void*, int, SDL_LogPriority, const char* message) {
+  constexpr size_t kKept = 4096;
+  std::string& log = SdlLog();
+  if (log.size() < kKept) log.append(message).append("\n");
+}
+void ReportWindowFailure() {
+  std::fprintf(stderr, "%sthe window cannot be opened: %s\n", SdlLog().c_str(), SDL_GetError());
+}
+
 // A window on a graphical desktop, and nothing else SDL could open in its place (the console's
-// frame buffer through KMS/DRM, an off-screen surface), unless the user names a driver.
+// frame buffer through KMS/DRM, an off-screen surface), unless the user names a driver. A
+// desktop is asked for only where the environment names one: where none is, the probe must stay
+// silent (the Wayland client library prints its complaints itself).
 bool InitVideo() {
-  if (std::getenv("SDL_VIDEODRIVER")) {
+  if (IsSet("SDL_VIDEODRIVER")) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     QuitWhenUnused();
     return false;
   }
-  for (const char* driver : {"x11", "wayland"}) {
+  for (const auto& [driver, variable] : {std::pair{"x11", "DISPLAY"}, std::pair{"wayland", "WAYLAND_DISPLAY"}}) {
+    if (!IsSet(variable)) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   }
@@ -79,16 +104,20 @@ std::unique_ptr<WindowDisplay> WindowDisplay::Open(const std::string& title) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // The click that brings the window to the front is the program's too.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_LogSetOutputFunction(KeepSdlLog, nullptr);
+  SdlLog().clear();
   if (!InitVideo()) return nullptr;
   SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 720, 540,
                                         SDL_WINDOW_RESIZABLE);
   if (!window) {
+    ReportWindowFailure();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     QuitWhenUnused();
     return nullptr;
   }
   SDL_Renderer* renderer = CreateRenderer(window);
   if (!renderer) {
+    ReportWindowFailure();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     QuitWhenUnused();

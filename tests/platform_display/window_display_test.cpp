@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fake_host_input.hpp"
 #include "virtual_x.hpp"
@@ -165,15 +170,57 @@ TEST_F(WindowTest, ClosingTheWindowIsAskedOfTheProgram) {
   EXPECT_NE(PollUntil("close").find("close"), std::string::npos);
 }
 
-TEST(WindowDisplayWithoutScreen, OpensNothing) {
-  const char* had = std::getenv("DISPLAY");
-  const std::string saved = had ? had : "";
-  ::setenv("DISPLAY", ":9999", 1);
-  EXPECT_FALSE(MakeWindowDisplay(kTitle));
-  if (had)
-    ::setenv("DISPLAY", saved.c_str(), 1);
-  else
-    ::unsetenv("DISPLAY");
+// Sets the environment variables for the scope of the object (nullptr: unset) and puts them
+// back; the same with the standard error, whose writes meanwhile are kept.
+class QuietProbe {
+ public:
+  QuietProbe(std::initializer_list<std::pair<const char*, const char*>> vars) {
+    for (const auto& [name, value] : vars) {
+      const char* had = std::getenv(name);
+      saved_.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
+      value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    std::fflush(stderr);
+    kept_ = std::tmpfile();
+    saved_stderr_ = ::dup(2);
+    ::dup2(::fileno(kept_), 2);
+  }
+  ~QuietProbe() {
+    Restore();
+    std::fclose(kept_);
+  }
+  // What was written to the standard error so far.
+  std::string Written() {
+    Restore();
+    std::string s;
+    std::rewind(kept_);
+    for (int c; (c = std::fgetc(kept_)) != EOF;) s += static_cast<char>(c);
+    return s;
+  }
+
+ private:
+  void Restore() {
+    if (saved_stderr_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_stderr_, 2);
+    ::close(saved_stderr_);
+    saved_stderr_ = -1;
+    for (const auto& [name, value] : saved_) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::FILE* kept_ = nullptr;
+  int saved_stderr_ = -1;
+};
+
+// Without a graphical session the probe opens nothing and says nothing on the user's terminal.
+TEST(WindowDisplayWithoutScreen, OpensNothingAndStaysSilent) {
+  for (const char* display : {static_cast<const char*>(nullptr), ":9999"}) {
+    SCOPED_TRACE(display ? display : "no DISPLAY");
+    QuietProbe probe{{"DISPLAY", display}, {"WAYLAND_DISPLAY", nullptr}, {"XDG_RUNTIME_DIR", nullptr},
+                     {"SDL_VIDEODRIVER", nullptr}};
+    EXPECT_FALSE(MakeWindowDisplay(kTitle));
+    EXPECT_EQ(probe.Written(), "");
+  }
 }
 
 }  // namespace
