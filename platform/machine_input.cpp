@@ -100,6 +100,9 @@ void Machine::OpenDisplay() {
   const uint64_t now = clock->NowMicros();
   next_poll_ = now;
   next_present_ = NextPresentTime(now);
+  // The display sees the screen it opens on, so that it can tell what the program changes from
+  // then on even before the first retrace (a console's screen cleared before a child runs).
+  if (display_shows_ && vga.attached()) PresentFrame();
 }
 
 host::Display& Machine::display() {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "tests/support/pseudo_terminal.hpp"
 #include "tests/switch/switch_fixture.hpp"
 
 namespace quirn::switcher {
@@ -52,6 +53,20 @@ TEST_F(SwitchProgramTest, ScriptedKeysChooseTheEntry) {
     const test::RunResult r = RunBuilt({}, {{"QUIRN_INPUT", cwd + "/keys.txt"}});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(Seen("rec", "args"), c.chosen) << c.script;
+  }
+}
+
+// A `*` entry clears the screen before its child runs, and so the terminal the switcher runs in,
+// whether or not it waited for a key first (without a wait no frame was shown before).
+TEST_F(SwitchProgramTest, ClearingTheScreenClearsTheTerminalBeforeTheChildRuns) {
+  for (const char* wait_ticks : {"0", "2"}) {
+    SCOPED_TRACE(wait_ticks);
+    test::PseudoTerminal tty;
+    Menu({wait_ticks, "*REC."});
+    Child("rec", 0, "printf child-ran > " + tty.SlavePath());
+    const test::RunResult r = RunBuilt({}, {{"QUIRN_TTY", tty.SlavePath()}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(tty.ShownUpTo("child-ran"), "\x1b[H\x1b[2Jchild-ran");
   }
 }
 
