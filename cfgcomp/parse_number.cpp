@@ -6,13 +6,6 @@ namespace quirn::cfgcomp {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The integer conversion of the language's run-time: the whole text must be the number.
 bool ConvertInteger(std::string_view s, int32_t& value) {
   size_t i = 0;
@@ -24,7 +17,7 @@ bool ConvertInteger(std::string_view s, int32_t& value) {
   if (i == s.size()) return false;
   uint64_t magnitude = 0;
   for (; i < s.size(); ++i) {
-    const int digit = hex ? HexDigit(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
+    const int digit = hex ? HexDigitValue(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
     if (digit < 0) return false;
     magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
     if (magnitude > 0xFFFFFFFFull) return false;

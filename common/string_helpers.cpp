@@ -9,6 +9,13 @@ ShortString UpperCaseCopy(const ShortString& s) {
   return r;
 }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 int32_t HexToNumber(const ShortString& s, uint16_t& HexErrorPos) {
   const size_t n = s.Length();
   if (n > 8) {
@@ -18,18 +25,12 @@ int32_t HexToNumber(const ShortString& s, uint16_t& HexErrorPos) {
   HexErrorPos = 0;
   uint32_t sum = 0;
   for (size_t i = 1; i <= n; ++i) {
-    char c = s.At(i);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    uint32_t digit;
-    if (c >= '0' && c <= '9')
-      digit = static_cast<uint32_t>(c - '0');
-    else if (c >= 'A' && c <= 'F')
-      digit = static_cast<uint32_t>(c - 'A' + 10);
-    else {
+    const int digit = HexDigitValue(s.At(i));
+    if (digit < 0) {
       HexErrorPos = static_cast<uint16_t>(i);
       return -1;
     }
-    sum += digit << (4 * (n - i));
+    sum += static_cast<uint32_t>(digit) << (4 * (n - i));
   }
   return static_cast<int32_t>(sum);
 }

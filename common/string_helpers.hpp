@@ -9,6 +9,9 @@ namespace quirn {
 // Only a to z become capitals; every other byte, letters above 127 included, stays.
 ShortString UpperCaseCopy(const ShortString& s);
 
+// The value of one hexadecimal digit of either case, or -1 for any other character.
+int HexDigitValue(char c);
+
 // Hexadecimal text to a 32-bit signed number. `HexErrorPos` becomes 0 on success, else the
 // 1-based position of the first non-digit, or the length of a text longer than 8 characters;
 // the result is then -1 (which FFFFFFFF also gives: only HexErrorPos tells them apart).

@@ -114,42 +114,35 @@ uint16_t CompressText(void* user_data, ReadRoutine read, WriteRoutine write, voi
       if ((failure = EncodePosition(st.out, static_cast<unsigned>(d)))) return failure;
       steps = length;
     }
+    // Two positions at once when their insertions cannot meet: they go into different trees,
+    // and the string deleted between them is not in the first one's way. The new byte then
+    // lies in no string the first insertion compares. A position that cannot go with the next
+    // one goes in alone, and the next waits for a partner in turn.
+    bool waiting = false;
+    unsigned first = 0;
     while (steps > 0) {
-      int c = TakeByte(st, lookahead, failure);
+      const unsigned next = current + 1 == kRingSize ? 0 : current + 1;
+      const unsigned ahead = AheadOf(next);
+      if (waiting && (tree.ring[first] == tree.ring[next] ||
+                      (tree.ring[ahead] == tree.ring[first] && tree.parent[ahead] != kNil))) {
+        InsertOnly(tree, first);
+        waiting = false;
+      }
+      const int c = TakeByte(st, lookahead, failure);
       if (c == kReadFailed) return failure;
-      if (++current == kRingSize) current = 0;
-      const unsigned ahead = AheadOf(current);
+      current = next;
       Store(tree, ahead, c);
       DeleteString(tree, ahead);
-      if (steps == 1) {
+      --steps;
+      if (waiting) {
+        length = InsertTwo(tree, first, current, steps == 0);
+        waiting = false;
+      } else if (steps == 0) {
         length = InsertString(tree, current);
-        break;
-      }
-      // Two positions at once when their insertions cannot meet: they go into different
-      // trees, and the string deleted between them is not in the first one's way. The new
-      // byte then lies in no string the first insertion compares.
-      const unsigned first = current;
-      c = TakeByte(st, lookahead, failure);
-      if (c == kReadFailed) return failure;
-      if (++current == kRingSize) current = 0;
-      const unsigned second_ahead = AheadOf(current);
-      const uint8_t first_byte = tree.ring[first];
-      if (first_byte != tree.ring[current] &&
-          (tree.ring[second_ahead] != first_byte || tree.parent[second_ahead] == kNil)) {
-        Store(tree, second_ahead, c);
-        DeleteString(tree, second_ahead);
-        length = InsertTwo(tree, first, current, steps == 2);
       } else {
-        InsertOnly(tree, first);
-        Store(tree, second_ahead, c);
-        DeleteString(tree, second_ahead);
-        if (steps == 2) {
-          length = InsertString(tree, current);
-        } else {
-          InsertOnly(tree, current);
-        }
+        first = current;
+        waiting = true;
       }
-      steps -= 2;
     }
   }
 

@@ -1,15 +1,8 @@
 #include "switch/switch_numbers.hpp"
 
-namespace quirn::switcher {
+#include "common/string_helpers.hpp"
 
-namespace {
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-}  // namespace
+namespace quirn::switcher {
 
 std::optional<int32_t> ParseNumber(std::string_view text) {
   size_t i = 0;
@@ -21,7 +14,7 @@ std::optional<int32_t> ParseNumber(std::string_view text) {
   if (text[i] == '$') {
     if (++i == text.size()) return std::nullopt;
     for (; i < text.size(); ++i) {
-      const int d = HexDigit(text[i]);
+      const int d = HexDigitValue(text[i]);
       if (d < 0) return std::nullopt;
       value = value * 16 + static_cast<uint64_t>(d);
       if (value > 0xFFFFFFFFu) return std::nullopt;
