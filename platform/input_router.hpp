@@ -12,7 +12,6 @@ class InputRouter final : public host::HostInput {
  public:
   explicit InputRouter(Machine& m) : m_(m) {}
   void ScanCode(uint8_t code) override;
-  void MouseAt(int x, int y) override;
   void MouseMotion(int dx, int dy) override;
   void MouseButton(int button, bool down) override;
   void CloseRequested() override;

@@ -51,9 +51,8 @@ class HostInput {
  public:
   virtual ~HostInput() = default;
   virtual void ScanCode(uint8_t code) = 0;
-  // Pointer position in the mouse driver's coordinates of the current mode (0..639 x 0..199).
-  virtual void MouseAt(int x, int y) = 0;
-  // Relative motion in mickeys, for displays that report motion rather than places.
+  // The pointer moved, in mickeys (what a mouse reports; the driver's ranges and ratio make
+  // places of it).
   virtual void MouseMotion(int dx, int dy) = 0;
   // button 0 left, 1 right, 2 middle.
   virtual void MouseButton(int button, bool down) = 0;
