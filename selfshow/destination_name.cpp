@@ -24,8 +24,10 @@ void SplitExtension(const ShortString& name, ShortString& base, ShortString& ext
 ShortString DestinationFor(const ShortString& input_name) {
   ShortString base, extension;
   SplitExtension(input_name, base, extension);
-  // A dot that only a folder holds, or none at all: README must not become READMEEXE.
-  bool dot_in_folder = base == input_name;
+  // A dot that only a folder holds, or none at all: README must not become READMEEXE. A name
+  // that ends in its dot has an empty extension: README. becomes README.EXE.
+  const bool ends_in_dot = !input_name.Empty() && input_name.At(input_name.Length()) == '.';
+  bool dot_in_folder = base == input_name && !ends_in_dot;
   for (char c : extension.View()) dot_in_folder = dot_in_folder || IsPathSeparator(c);
   if (dot_in_folder) base = input_name + ".";
   return UpperCaseCopy(base) + "EXE";

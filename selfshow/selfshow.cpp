@@ -66,8 +66,11 @@ uint16_t WriteOutput(void* user_data, const uint8_t* buffer, uint16_t count) {
   return s.m.runtime.IOResult() == 0 && put == count ? 0 : 2;
 }
 
-// The destination must not be a file the copy reads from: it would be overwritten while read.
-void RefuseOwnFiles(SelfShow& s) {
+// The destination must be the file named, and not a file the copy reads from: that would be
+// overwritten while read.
+void RefuseOwnFiles(SelfShow& s, const std::vector<std::string>& args) {
+  if (args.size() > 1 && args[1].size() > ShortString::kMaxLength)
+    FailWith(s, "ERROR: Destination name longer than 255 characters!");
   const std::string dest = "ERROR: Destination '" + s.DestName.Str() + "'";
   if (NamesOneFile(s.m, s.DestName, s.InputName)) FailWith(s, dest + " is the inputfile itself!");
   if (NamesOneFile(s.m, s.DestName, ShortString(s.m.runtime.ParamStr(0))))
@@ -100,9 +103,11 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
     return 1;
   }
 
-  // The input exists.
+  // The input exists. A name is held in 255 characters; a longer one would be cut to the name
+  // of another file, so it is refused instead.
   s.InputName = UpperCaseCopy(ShortString(args[0]));
   Say(s, "-Searching inputfile...");
+  if (args[0].size() > ShortString::kMaxLength) FailWith(s, "Inputfile name longer than 255 characters!");
   s.Input.Assign(s.InputName.Str());
   s.Input.Reset(kReadOnly);
   s.Input.Close();
@@ -136,7 +141,7 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   Say(s, kOk);
 
   // An existing destination is overwritten only when the user agrees.
-  RefuseOwnFiles(s);
+  RefuseOwnFiles(s, args);
   s.Dest.Assign(s.DestName.Str());
   s.Dest.Reset(kReadOnly);
   if (rt.IOResult() == 0) {

@@ -87,6 +87,25 @@ uint16_t DriveTable::Absolute(std::string_view path, int& drive, std::vector<std
   return exists ? kOk : kInvalidDrive;
 }
 
+uint16_t DriveTable::CheckFoldersLeft(std::string_view path) const {
+  const DosPath p = SplitDosPath(path);
+  const int drive = p.drive == DosPath::kNoDrive ? current_ : p.drive;
+  if (drive == DosPath::kBadDrive || !Exists(drive)) return kOk;  // Absolute says so
+  std::vector<std::string> folders = p.absolute ? std::vector<std::string>() : CurrentParts(drive);
+  for (const std::string& part : p.parts) {
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      folders.push_back(part);
+      continue;
+    }
+    if (folders.empty()) continue;
+    std::string host;
+    if (HostDir(drive, folders, folders.size(), host) == kPathNotFound) return kPathNotFound;
+    folders.pop_back();
+  }
+  return kOk;
+}
+
 uint16_t DriveTable::HostDir(int drive, const std::vector<std::string>& parts, size_t count, std::string& host,
                              std::vector<std::string>* host_names) const {
   const auto it = drives_.find(drive);
@@ -109,6 +128,7 @@ uint16_t DriveTable::Locate(std::string_view path, Location& loc) const {
   loc = Location{};
   if (path.empty()) return kPathNotFound;
   if (Absolute(path, loc.drive, loc.parts) != kOk) return kPathNotFound;
+  if (const uint16_t err = CheckFoldersLeft(path)) return err;
   const size_t dirs = loc.parts.empty() ? 0 : loc.parts.size() - 1;
   if (const uint16_t err = HostDir(loc.drive, loc.parts, dirs, loc.dir)) return err;
   if (loc.IsRoot()) {
@@ -126,6 +146,7 @@ uint16_t DriveTable::ChangeDirectory(std::string_view path) {
   int drive = 0;
   std::vector<std::string> parts;
   if (const uint16_t err = Absolute(path, drive, parts)) return err;
+  if (const uint16_t err = CheckFoldersLeft(path)) return err;
   std::string host;
   std::vector<std::string> names;
   if (const uint16_t err = HostDir(drive, parts, parts.size(), host, &names)) return err;

@@ -44,6 +44,9 @@ class DriveTable {
   // and parts are still filled in for a drive letter, the root taken as its directory).
   uint16_t Absolute(std::string_view path, int& drive, std::vector<std::string>& parts,
                     bool* trailing_separator = nullptr) const;
+  // 3 when a ".." of `path` steps out of a folder that is not there (NODIR\.., FILE.TXT\..),
+  // which DOS refuses although the lexical form would not show it; else 0.
+  uint16_t CheckFoldersLeft(std::string_view path) const;
   // Looks `path` up: every directory on the way must exist (3), the drive must exist (3) and
   // be ready (21); the last part need not exist.
   uint16_t Locate(std::string_view path, Location& loc) const;

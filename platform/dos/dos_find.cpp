@@ -45,6 +45,7 @@ uint16_t DosServices::FindFirst(const std::string& pattern, uint8_t attr_mask, F
   int drive = 0;
   std::vector<std::string> parts;
   if (drives.Absolute(pattern, drive, parts) != kOk) return kPathNotFound;
+  if (const uint16_t err = drives.CheckFoldersLeft(pattern)) return err;
   const bool names_dir = SplitDosPath(pattern).parts.empty() || IsSeparator(pattern.back()) || parts.empty();
   const size_t dirs = names_dir ? parts.size() : parts.size() - 1;
   std::string host_dir;

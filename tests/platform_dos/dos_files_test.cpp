@@ -42,6 +42,9 @@ TEST_F(DosFiles, OpenFailuresGiveTheDosCodes) {
       {"missing.txt", Access::kRead, kFileNotFound},
       {"nodir\\file.txt", Access::kRead, kPathNotFound},
       {"file.txt\\file.txt", Access::kRead, kPathNotFound},  // a file is no directory
+      {"nodir\\..\\file.txt", Access::kRead, kPathNotFound},  // ".." leaves only a folder that is there
+      {"file.txt\\..\\file.txt", Access::kRead, kPathNotFound},
+      {"dir\\..\\file.txt", Access::kRead, kOk},
       {"dir", Access::kRead, kAccessDenied},
       {"locked.txt", Access::kWrite, kAccessDenied},
       {"locked.txt", Access::kReadWrite, kAccessDenied},

@@ -57,6 +57,9 @@ TEST_F(DosNames, CurrentDirectoryOfCIsTheHosts) {
   EXPECT_EQ(dos->ChangeDirectory("nosuch"), kPathNotFound);
   Put("plain", "");
   EXPECT_EQ(dos->ChangeDirectory("plain"), kPathNotFound);
+  EXPECT_EQ(dos->ChangeDirectory("nosuch\\.."), kPathNotFound);
+  EXPECT_EQ(dos->ChangeDirectory("plain\\.."), kPathNotFound);
+  EXPECT_EQ(dos->ChangeDirectory("sub\\.."), kOk);
 }
 
 TEST_F(DosNames, OtherDrivesKeepTheirOwnDirectory) {

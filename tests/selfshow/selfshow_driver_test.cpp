@@ -73,6 +73,7 @@ TEST_F(SelfShowTest, TheDestinationIsNamedAfterTheInputOrAsGiven) {
       {{"readme.txt", "out.exe"}, "readme.txt", "README.TXT", "OUT.EXE"},
       {{"Notes.Txt", "view"}, "notes.txt", "NOTES.TXT", "VIEW"},  // no extension added
       {{"readme"}, "readme", "README", "README.EXE"},           // not READMEEXE
+      {{"readme."}, "readme.", "README.", "README.EXE"},        // not README..EXE
       {{"docs.v2\\readme"}, "docs.v2/readme", "DOCS.V2\\README", "docs.v2/README.EXE"},
       {{"a.b.c"}, "a.b.c", "A.B.C", "A.B.EXE"},
   };

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -74,6 +75,31 @@ TEST_F(SelfShowTest, ADestinationThatNamesAFileTheCopyReadsIsRefused) {
     EXPECT_EQ(ReadFile(dir / "readme.txt"), "the text");
     EXPECT_EQ(ReadFile(OwnFilePath()), own_before);
   }
+}
+
+// A name is held in 255 characters: a longer one would be cut to another file's name, so it is
+// refused before anything is read or written.
+TEST_F(SelfShowTest, NamesLongerThanTheirStringAreRefused) {
+  WriteFile(dir / "readme.txt", "the text");
+  // The first 255 characters of the input's name name a file of its own.
+  const std::string long_input = std::string(255, 'i') + "i";
+  WriteFile(dir / long_input.substr(0, 255), "another text");
+  const auto files_here = [this] {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++n;
+    return n;
+  };
+  const size_t before = files_here();
+
+  const SelfShowOutcome to = Run({"readme.txt", std::string(300, 'd') + ".exe"});
+  EXPECT_EQ(to.exit_code, 1);
+  EXPECT_TRUE(to.shown.ends_with("ViewerModule...Ok.\r\nERROR: Destination name longer than 255 characters!\x07\r\n"))
+      << to.shown;
+  const SelfShowOutcome from = Run({long_input});
+  EXPECT_EQ(from.exit_code, 1);
+  EXPECT_TRUE(from.shown.ends_with("-Searching inputfile...Inputfile name longer than 255 characters!\x07\r\n"))
+      << from.shown;
+  EXPECT_EQ(files_here(), before);
 }
 
 TEST_F(SelfShowTest, AHeapSmallerThanTheModuleCopiesItInRounds) {
