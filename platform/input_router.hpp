@@ -15,6 +15,7 @@ class InputRouter final : public host::HostInput {
   void MouseMotion(int dx, int dy) override;
   void MouseButton(int button, bool down) override;
   void CloseRequested() override;
+  std::chrono::steady_clock::time_point MachineTime() const override;
 
  private:
   Machine& m_;

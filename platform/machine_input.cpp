@@ -27,6 +27,10 @@ void InputRouter::ScanCode(uint8_t code) { m_.keyboard.HostScanCode(code, m_.clo
 void InputRouter::MouseMotion(int dx, int dy) { m_.mouse.HostMove(dx, dy); }
 void InputRouter::MouseButton(int button, bool down) { m_.mouse.HostButton(button, down); }
 
+std::chrono::steady_clock::time_point InputRouter::MachineTime() const {
+  return std::chrono::steady_clock::time_point(std::chrono::microseconds(m_.clock->NowMicros()));
+}
+
 void InputRouter::CloseRequested() {
   const uint64_t now = m_.clock->NowMicros();
   m_.keyboard.Press(kEscKey, now);

@@ -5,6 +5,7 @@
 //
 //   vga renderer ──Frame / TextScanout──▶ Display::Present
 //   Display::Poll ──scan codes, mouse──▶ HostInput (keyboard controller, mouse driver)
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +59,10 @@ class HostInput {
   virtual void MouseButton(int button, bool down) = 0;
   // The user closed the window: a full-screen program ends as Esc would end it.
   virtual void CloseRequested() = 0;
+  // The machine's time. A display that makes up key releases times them by it: on the virtual
+  // clock, machine time runs far ahead of the host's while a program waits, and a tap held for
+  // host milliseconds would be repeated by the typematic many times over.
+  virtual std::chrono::steady_clock::time_point MachineTime() const { return std::chrono::steady_clock::now(); }
 };
 
 class Display {

@@ -85,7 +85,7 @@ void TerminalKeyboard::Poll(int fd, HostInput& input) {
     ReleaseAll(input);
     release_pending_ = false;
   }
-  const auto now = Clock::now();
+  const auto now = input.MachineTime();
   if (now < next_read_) return;
   next_read_ = now + kReadInterval;
   bytes_.clear();

@@ -1,6 +1,7 @@
 #include "platform/host/terminal_keyboard.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "fake_host_input.hpp"
 
@@ -200,6 +201,29 @@ TEST(TerminalKeyboard, MouseRowsOfA50RowScreenAreHalfAsFarApart) {
   test::RecordingInput in;
   k.Feed("\x1b[<35;41;31M", Clock::now(), in);
   EXPECT_EQ(in.Take(), "motion 0,80") << "row 30 is 5 rows of 8 pixels below the middle";
+}
+
+// A tap is held for machine time: on the virtual clock a program's waits run machine time far
+// ahead of the host's, and a key held for host milliseconds would repeat many times over.
+struct MachineTimedInput : test::RecordingInput {
+  Clock::time_point machine{};
+  Clock::time_point MachineTime() const override { return machine; }
+};
+
+TEST(TerminalKeyboardPoll, ATapIsReleasedByMachineTime) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  TerminalKeyboard k;
+  MachineTimedInput in;
+  in.machine = Clock::time_point(std::chrono::seconds(1));
+  ASSERT_EQ(::write(fds[1], "a", 1), 1);
+  k.Poll(fds[0], in);
+  EXPECT_EQ(in.Take(), "1E");
+  in.machine += TerminalKeyHold::kTapHold;
+  k.Poll(fds[0], in);
+  EXPECT_EQ(in.Take(), "9E") << "released once the machine's time is up, however little host time passed";
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 }  // namespace
