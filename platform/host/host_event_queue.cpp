@@ -23,10 +23,19 @@ void HostEventQueue::Deliver(uint32_t now_millis, HostInput& input) {
       }
     }
     if (head.kind == Kind::kPress) pressed_at_[head.control] = now_millis;
-    const std::function<void(HostInput&)> deliver = std::move(head.deliver);
-    queue_.pop_front();
-    deliver(input);
+    DeliverHead(input);
   }
+}
+
+void HostEventQueue::DeliverAll(HostInput& input) {
+  while (!queue_.empty()) DeliverHead(input);
+  pressed_at_.clear();
+}
+
+void HostEventQueue::DeliverHead(HostInput& input) {
+  const std::function<void(HostInput&)> deliver = std::move(queue_.front().deliver);
+  queue_.pop_front();
+  deliver(input);
 }
 
 }  // namespace quirn::host

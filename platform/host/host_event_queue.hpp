@@ -23,10 +23,13 @@ class HostEventQueue {
   void Other(std::function<void(HostInput&)> deliver);
   // Hands on what may go by `now_millis` (a clock of milliseconds that only runs forward).
   void Deliver(uint32_t now_millis, HostInput& input);
+  // Hands on everything, held releases included (the host is given back).
+  void DeliverAll(HostInput& input);
   bool Empty() const { return queue_.empty(); }
 
  private:
   enum class Kind { kPress, kRelease, kOther };
+  void DeliverHead(HostInput& input);
   struct Pending {
     Kind kind;
     int control;
