@@ -80,7 +80,7 @@ uint64_t Machine::NextDeviceEvent(uint64_t now) const {
 }
 
 void Machine::Idle() {
-  clock->Wait(kIdleMicros);
+  clock->Wait(clock->IsVirtual() ? kIdleMicros : kRealIdleMicros);
   ServiceDevices(clock->NowMicros(), true);
   if (interrupts_enabled_) DeliverInterrupts();
 }

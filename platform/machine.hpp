@@ -107,11 +107,13 @@ class Machine {
   void Sti() { interrupts_enabled_ = true; }
   bool InterruptsEnabled() const { return interrupts_enabled_; }
 
-  // Busy-wait loops call Idle each pass: an interrupt point after 50 us. On the virtual clock
-  // the time just passes (less than the 64 us of a vertical retrace pulse, so a retrace wait
-  // that idles cannot miss one, and loops on ticks or keys end deterministically); on the real
-  // clock the program sleeps that long, so a busy-wait does not burn a host core. Loops that
-  // must catch the retrace pulse on the real clock poll port 3DAh without idling.
+  // Busy-wait loops call Idle each pass: an interrupt point after 50 us on the virtual clock,
+  // where the time just passes (less than the 64 us of a vertical retrace pulse, so a retrace
+  // wait that idles cannot miss one, and loops on ticks or keys end deterministically). On the
+  // real clock the program sleeps 250 us, so a busy-wait does not burn a host core: a finer
+  // step would cost a wake-up each (at 50 us, 7 % of a core while the viewer waits out its
+  // DelayCLI) and no wait needs it; a retrace pulse a poll of port 3DAh misses meanwhile is
+  // reported to its next poll.
   void Idle();
   // What HLT does: waits until the next hardware event can come (at most 1 ms) and delivers
   // it. On the virtual clock time jumps straight to that event.
@@ -136,6 +138,7 @@ class Machine {
 
   static constexpr uint32_t kPortAccessMicros = 1;
   static constexpr uint32_t kIdleMicros = 50;
+  static constexpr uint32_t kRealIdleMicros = 250;
 
   Settings settings;
   // The terminal the direct-to-screen console opens (DirectConsole::Open).

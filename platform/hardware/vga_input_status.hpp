@@ -55,7 +55,7 @@ class VgaInputStatus {
   // Real clock: how close behind the previous read a read counts as polling, and how long
   // before the retrace bit's edge a polling loop is woken to spin.
   static constexpr uint64_t kRealPollGapMicros = 50;
-  static constexpr uint64_t kWakeBeforeEdgeMicros = 700;
+  static constexpr uint64_t kWakeBeforeEdgeMicros = 250;
 
   explicit VgaInputStatus(Clock& clock) : clock_(clock) {}
   InputStatus1 Read(const ScanTiming& timing);
