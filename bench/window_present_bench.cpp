@@ -18,7 +18,6 @@ using namespace quirn::host;
 class NoInput : public HostInput {
  public:
   void ScanCode(uint8_t) override {}
-  void MouseAt(int, int) override {}
   void MouseMotion(int, int) override {}
   void MouseButton(int, bool) override {}
   void CloseRequested() override {}

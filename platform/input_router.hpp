@@ -12,10 +12,10 @@ class InputRouter final : public host::HostInput {
  public:
   explicit InputRouter(Machine& m) : m_(m) {}
   void ScanCode(uint8_t code) override;
-  void MouseAt(int x, int y) override;
   void MouseMotion(int dx, int dy) override;
   void MouseButton(int button, bool down) override;
   void CloseRequested() override;
+  std::chrono::steady_clock::time_point MachineTime() const override;
 
  private:
   Machine& m_;

@@ -24,9 +24,12 @@ std::string ProgramTitle(const std::string& path) {
 }  // namespace
 
 void InputRouter::ScanCode(uint8_t code) { m_.keyboard.HostScanCode(code, m_.clock->NowMicros()); }
-void InputRouter::MouseAt(int x, int y) { m_.mouse.HostMoveTo(x, y); }
 void InputRouter::MouseMotion(int dx, int dy) { m_.mouse.HostMove(dx, dy); }
 void InputRouter::MouseButton(int button, bool down) { m_.mouse.HostButton(button, down); }
+
+std::chrono::steady_clock::time_point InputRouter::MachineTime() const {
+  return std::chrono::steady_clock::time_point(std::chrono::microseconds(m_.clock->NowMicros()));
+}
 
 void InputRouter::CloseRequested() {
   const uint64_t now = m_.clock->NowMicros();

@@ -74,6 +74,8 @@ void TranslateAndStore(Machine& m, uint8_t key, bool extended) {
     Put(m, kAltKeypadValue, static_cast<uint8_t>(Get(m, kAltKeypadValue) * 10 + KeypadDigit(key)));
     return;
   }
+  // Any other key with Alt starts the decimal entry afresh.
+  if (alt) Put(m, kAltKeypadValue, 0);
   const KeyWords w = KeyTable(key, extended);
   uint16_t word;
   if (alt)
@@ -216,7 +218,9 @@ void ProcessScanCode(Machine& m, uint8_t code) {
   if (key == 0x52) {
     const uint8_t flags = Get(m, bda::kShiftState);
     const bool digit = !extended && (((flags & (kLeftShift | kRightShift)) != 0) != ((flags & kNumActive) != 0));
-    if (!(flags & kAlt) && !digit && !(Get(m, bda::kShiftStateHeld) & kInsertHeld)) {
+    if (!(flags & kAlt) && !digit) {
+      // A held Ins neither toggles again nor repeats its key, as a lock key does not.
+      if (Get(m, bda::kShiftStateHeld) & kInsertHeld) return;
       Change(m, bda::kShiftStateHeld, kInsertHeld, true);
       Put(m, bda::kShiftState, flags ^ kInsertActive);
     }

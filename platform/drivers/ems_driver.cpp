@@ -40,7 +40,15 @@ void EmsDriver::CopyOut(uint16_t physical) {
   const auto& m = frame_[physical];
   if (!m) return;
   auto& bytes = handles_.at(m->handle);
-  mem_.ReadLinear(FramePage(physical).Linear(), std::span<uint8_t>(bytes).subspan(size_t{m->page} * kPageSize, kPageSize));
+  std::vector<uint8_t> now(kPageSize);
+  mem_.ReadLinear(FramePage(physical).Linear(), now);
+  // Only what was written through this window goes back, so that a page also mapped into
+  // another window keeps the writes made there.
+  const std::vector<uint8_t>& before = shown_[physical];
+  uint8_t* page = bytes.data() + size_t{m->page} * kPageSize;
+  for (size_t i = 0; i < kPageSize; ++i)
+    if (now[i] != before[i]) page[i] = now[i];
+  shown_[physical] = std::move(now);
 }
 
 uint8_t EmsDriver::Map(uint8_t physical, uint16_t logical, uint16_t handle) {
@@ -54,8 +62,9 @@ uint8_t EmsDriver::Map(uint8_t physical, uint16_t logical, uint16_t handle) {
   // The page may be showing elsewhere in the frame with newer contents.
   for (uint16_t p = 0; p < kPhysicalPages; ++p)
     if (frame_[p] && frame_[p]->handle == handle && frame_[p]->page == logical) CopyOut(p);
-  mem_.WriteLinear(FramePage(physical).Linear(),
-                   std::span<const uint8_t>(it->second).subspan(size_t{logical} * kPageSize, kPageSize));
+  const auto page = std::span<const uint8_t>(it->second).subspan(size_t{logical} * kPageSize, kPageSize);
+  mem_.WriteLinear(FramePage(physical).Linear(), page);
+  shown_[physical].assign(page.begin(), page.end());
   frame_[physical] = Mapping{handle, logical};
   return 0;
 }

@@ -6,7 +6,8 @@
 // pages lies at E000h in the 1 MiB space. Mapping copies: a page mapped into the frame is
 // copied in, and copied back to its logical page when another page takes its place or it is
 // unmapped, so what a program sees through the frame is exactly what an EMS board would show;
-// only a logical page mapped into two physical pages at once is not kept in step.
+// only a logical page mapped into two physical pages at once is not kept in step: each window
+// shows the page as it was when mapped, and the bytes written through either go back to it.
 //
 // Functions: 40h status, 41h page frame segment, 42h free and total pages, 43h allocate,
 // 44h map (BX = FFFFh unmaps), 45h release, 46h version. Errors in AH: 83h unknown handle,
@@ -55,6 +56,7 @@ class EmsDriver {
   uint8_t version_ = 0x40;
   std::map<uint16_t, std::vector<uint8_t>> handles_;  // handle -> its pages' bytes
   std::array<std::optional<Mapping>, kPhysicalPages> frame_{};
+  std::array<std::vector<uint8_t>, kPhysicalPages> shown_{};  // each window's bytes when mapped
 };
 
 }  // namespace quirn

@@ -5,6 +5,7 @@
 //
 //   vga renderer ──Frame / TextScanout──▶ Display::Present
 //   Display::Poll ──scan codes, mouse──▶ HostInput (keyboard controller, mouse driver)
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,14 +52,17 @@ class HostInput {
  public:
   virtual ~HostInput() = default;
   virtual void ScanCode(uint8_t code) = 0;
-  // Pointer position in the mouse driver's coordinates of the current mode (0..639 x 0..199).
-  virtual void MouseAt(int x, int y) = 0;
-  // Relative motion in mickeys, for displays that report motion rather than places.
+  // The pointer moved, in mickeys (what a mouse reports; the driver's ranges and ratio make
+  // places of it).
   virtual void MouseMotion(int dx, int dy) = 0;
   // button 0 left, 1 right, 2 middle.
   virtual void MouseButton(int button, bool down) = 0;
   // The user closed the window: a full-screen program ends as Esc would end it.
   virtual void CloseRequested() = 0;
+  // The machine's time. A display that makes up key releases times them by it: on the virtual
+  // clock, machine time runs far ahead of the host's while a program waits, and a tap held for
+  // host milliseconds would be repeated by the typematic many times over.
+  virtual std::chrono::steady_clock::time_point MachineTime() const { return std::chrono::steady_clock::now(); }
 };
 
 class Display {

@@ -1,6 +1,8 @@
 #include "platform/host/terminal_keyboard.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/host/terminal_io.hpp"
 
@@ -11,6 +13,20 @@ namespace {
 // A character cell in the mouse driver's text-mode coordinates.
 constexpr int kCellPixels = 8;
 
+// Controls of the event queue: keys by make code and prefix, then the buttons.
+int KeyControl(PcKey key) { return key.make | (key.extended ? 0x100 : 0); }
+constexpr int kFirstButtonControl = 0x200;
+
+uint32_t Millis(std::chrono::steady_clock::time_point t) {
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
+}
+
+std::function<void(HostInput&)> Send(std::vector<uint8_t> codes) {
+  return [codes = std::move(codes)](HostInput& in) {
+    for (uint8_t c : codes) in.ScanCode(c);
+  };
+}
+
 }  // namespace
 
 void TerminalKeyboard::SetScreen(int columns, int rows) {
@@ -20,13 +36,20 @@ void TerminalKeyboard::SetScreen(int columns, int rows) {
   pointer_.SetScreen(columns * kCellPixels, rows * kCellPixels);
 }
 
-void TerminalKeyboard::Deliver(HostInput& input) {
-  for (uint8_t c : codes_) input.ScanCode(c);
+void TerminalKeyboard::Queue() {
+  if (codes_.empty()) return;
+  queue_.Other(Send(codes_));
   codes_.clear();
+}
+
+void TerminalKeyboard::Deliver(Clock::time_point now, HostInput& input) {
+  Queue();
+  queue_.Deliver(Millis(now), input);
 }
 
 void TerminalKeyboard::Reported(const TerminalKey& key) {
   hold_.ReleaseAll(codes_);
+  Queue();
   const auto held = std::find(down_.begin(), down_.end(), key.key);
   switch (key.reported) {
     case TerminalKey::Reported::kDown:
@@ -37,8 +60,10 @@ void TerminalKeyboard::Reported(const TerminalKey& key) {
       if (held != down_.end()) down_.erase(held);
       AppendBreak(codes_, key.key);
       break;
-    default: break;  // the keyboard model repeats a held key itself
+    default: return;  // the keyboard model repeats a held key itself
   }
+  queue_.Control(KeyControl(key.key), key.reported == TerminalKey::Reported::kDown, Send(codes_));
+  codes_.clear();
 }
 
 void TerminalKeyboard::Handle(const std::vector<TerminalEvent>& events, Clock::time_point now,
@@ -58,12 +83,14 @@ void TerminalKeyboard::Handle(const std::vector<TerminalEvent>& events, Clock::t
       kitty_reply_ = true;
     } else {
       const auto& m = std::get<TerminalMouse>(e);
-      Deliver(input);
-      pointer_.MoveTo(m.column, m.row, columns_, rows_, input);
-      if (m.button >= 0) input.MouseButton(m.button, m.down);
+      Queue();
+      queue_.Other([this, m](HostInput& in) { pointer_.MoveTo(m.column, m.row, columns_, rows_, in); });
+      if (m.button >= 0)
+        queue_.Control(kFirstButtonControl + m.button, m.down,
+                       [m](HostInput& in) { in.MouseButton(m.button, m.down); });
     }
   }
-  Deliver(input);
+  Deliver(now, input);
 }
 
 void TerminalKeyboard::Feed(std::string_view bytes, Clock::time_point now, HostInput& input) {
@@ -77,7 +104,7 @@ void TerminalKeyboard::Expire(Clock::time_point now, HostInput& input) {
   decoder_.Expire(now, events_);
   Handle(events_, now, input);
   hold_.Expire(now, codes_);
-  Deliver(input);
+  Deliver(now, input);
 }
 
 void TerminalKeyboard::Poll(int fd, HostInput& input) {
@@ -85,7 +112,7 @@ void TerminalKeyboard::Poll(int fd, HostInput& input) {
     ReleaseAll(input);
     release_pending_ = false;
   }
-  const auto now = Clock::now();
+  const auto now = input.MachineTime();
   if (now < next_read_) return;
   next_read_ = now + kReadInterval;
   bytes_.clear();
@@ -98,7 +125,8 @@ void TerminalKeyboard::ReleaseAll(HostInput& input) {
   hold_.ReleaseAll(codes_);
   for (const PcKey k : down_) AppendBreak(codes_, k);
   down_.clear();
-  Deliver(input);
+  Queue();
+  queue_.DeliverAll(input);
 }
 
 }  // namespace quirn::host

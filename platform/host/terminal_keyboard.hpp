@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/display.hpp"
+#include "platform/host/host_event_queue.hpp"
 #include "platform/host/pointer_motion.hpp"
 #include "platform/host/terminal_input.hpp"
 #include "platform/host/terminal_key_hold.hpp"
@@ -42,12 +43,16 @@ class TerminalKeyboard {
   void SetScreen(int columns, int rows);
 
  private:
-  void Deliver(HostInput& input);
+  // What codes_ holds joins the queue; then the queue hands on what may go at `now`.
+  void Queue();
+  void Deliver(Clock::time_point now, HostInput& input);
   void Reported(const TerminalKey& key);
   void Handle(const std::vector<TerminalEvent>& events, Clock::time_point now, HostInput& input);
   TerminalInputDecoder decoder_;
   TerminalKeyHold hold_;
   PointerMotion pointer_;
+  // Reported releases (kitty keys, mouse buttons) wait until their press is a few frames old.
+  HostEventQueue queue_;
   int columns_ = 80, rows_ = 25;
   std::vector<TerminalEvent> events_;
   std::vector<uint8_t> codes_;

@@ -21,6 +21,9 @@ constexpr milliseconds kPollInterval{1};
 
 constexpr int kAspectWidth = 4, kAspectHeight = 3;
 
+// Buttons are controls of the event queue after the keys' scan codes.
+constexpr int kFirstButtonControl = SDL_NUM_SCANCODES;
+
 // SDL keeps some state (its D-Bus connection) until SDL_Quit, whatever subsystems end.
 void QuitWhenUnused() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -190,9 +193,10 @@ void WindowDisplay::Draw() {
   SDL_RenderPresent(renderer_);
 }
 
-void WindowDisplay::MouseTo(int x, int y, HostInput& input) {
+void WindowDisplay::MouseTo(int x, int y) {
   const SDL_Rect r = PictureRect();
-  pointer_.MoveTo(x - r.x, y - r.y, r.w, r.h, input);
+  if (r.w <= 0 || r.h <= 0) return;
+  events_.Other([this, x, y, r](HostInput& in) { pointer_.MoveTo(x - r.x, y - r.y, r.w, r.h, in); });
 }
 
 void WindowDisplay::HandleEvent(const SDL_Event& e, HostInput& input) {
@@ -222,11 +226,14 @@ void WindowDisplay::HandleEvent(const SDL_Event& e, HostInput& input) {
       // The keyboard model repeats a held key itself, from its make code.
       if (e.key.repeat) break;
       AppendWindowKey(s, down, codes_);
-      for (uint8_t c : codes_) input.ScanCode(c);
+      auto send = [codes = codes_](HostInput& in) {
+        for (uint8_t c : codes) in.ScanCode(c);
+      };
       codes_.clear();
+      events_.Control(s, down, std::move(send));
       break;
     }
-    case SDL_MOUSEMOTION: MouseTo(e.motion.x, e.motion.y, input); break;
+    case SDL_MOUSEMOTION: MouseTo(e.motion.x, e.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int button = -1;
@@ -234,8 +241,9 @@ void WindowDisplay::HandleEvent(const SDL_Event& e, HostInput& input) {
       if (e.button.button == SDL_BUTTON_RIGHT) button = 1;
       if (e.button.button == SDL_BUTTON_MIDDLE) button = 2;
       if (button < 0) break;
-      MouseTo(e.button.x, e.button.y, input);
-      input.MouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+      MouseTo(e.button.x, e.button.y);
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      events_.Control(kFirstButtonControl + button, down, [button, down](HostInput& in) { in.MouseButton(button, down); });
       break;
     }
     default: break;
@@ -249,6 +257,7 @@ void WindowDisplay::Poll(HostInput& input) {
   if (!drawn_ && now - last_draw_ >= kMinDrawInterval) Draw();
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e, input);
+  events_.Deliver(SDL_GetTicks(), input);
 }
 
 std::unique_ptr<Display> MakeWindowDisplay(const std::string& title) { return WindowDisplay::Open(title); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/display.hpp"
+#include "platform/host/host_event_queue.hpp"
 #include "platform/host/pointer_motion.hpp"
 #include "platform/host/square_tone.hpp"
 
@@ -35,7 +36,7 @@ class WindowDisplay : public Display {
   WindowDisplay(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
   void Draw();
   void HandleEvent(const SDL_Event& e, HostInput& input);
-  void MouseTo(int x, int y, HostInput& input);
+  void MouseTo(int x, int y);
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
@@ -46,6 +47,7 @@ class WindowDisplay : public Display {
   std::chrono::steady_clock::time_point last_draw_{}, next_poll_{};
   bool enter_swallowed_ = false;  // Alt+Enter toggled full screen: its Enter is not the program's
   std::vector<uint8_t> codes_;
+  HostEventQueue events_;
   SquareTone tone_;
 };
 

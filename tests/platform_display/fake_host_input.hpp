@@ -13,7 +13,6 @@ namespace quirn::test {
 class RecordingInput : public host::HostInput {
  public:
   void ScanCode(uint8_t code) override { Add("%02X", code); }
-  void MouseAt(int x, int y) override { Add("at %d,%d", x, y); }
   void MouseMotion(int dx, int dy) override { Add("motion %d,%d", dx, dy); }
   void MouseButton(int button, bool down) override { Add("button %d %s", button, down ? "down" : "up"); }
   void CloseRequested() override { Add("close"); }

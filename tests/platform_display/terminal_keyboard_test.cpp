@@ -1,6 +1,7 @@
 #include "platform/host/terminal_keyboard.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "fake_host_input.hpp"
 
@@ -157,10 +158,16 @@ TEST(TerminalKeyboard, KittyKeysStillDownAreReleasedWhenTheTerminalIsGivenBack) 
   TerminalKeyboard k;
   k.SetReportsReleases(true);
   test::RecordingInput in;
-  k.Feed("\x1b[57442u\x1b[99;5u\x1b[99;5:3u\x1b[1;5B", Clock::now(), in);
-  EXPECT_EQ(in.Take(), "1D 2E AE E0 50");
+  const auto t0 = Clock::now();
+  k.Feed("\x1b[57442u\x1b[99;5u\x1b[99;5:3u\x1b[1;5B", t0, in);
+  EXPECT_EQ(in.Take(), "1D 2E") << "C let go at once stays down a while; Down waits behind it";
+  k.Expire(t0 + std::chrono::milliseconds(HostEventQueue::kMinPressMillis + 1), in);
+  EXPECT_EQ(in.Take(), "AE E0 50");
   k.ReleaseAll(in);
   EXPECT_EQ(in.Take(), "9D E0 D0");
+  k.Feed("\x1b[99u\x1b[99;1:3u", t0 + std::chrono::seconds(1), in);
+  k.ReleaseAll(in);
+  EXPECT_EQ(in.Take(), "2E AE") << "a held release goes when the terminal is given back";
 }
 
 TEST(TerminalKeyboard, KittyQueryAnswerIsSeenOnce) {
@@ -184,14 +191,22 @@ TEST(TerminalKeyboard, MouseReportsBecomeMotionAndButtons) {
       {"\x1b[<1;80;25M", "motion 632,384 button 2 down"},
       {"\x1b[<64;80;25M", ""},             // wheel, where it was
       {"\x1b[<35;100;40M", "motion 7,15"},  // beyond the screen: its last pixel
+      // A click in one read: the release waits until the press is a few frames old.
+      {"\x1b[<0;80;25M\x1b[<0;80;25m\x1b[<35;79;25M", "motion -7,-15 button 0 down"},
   };
   TerminalKeyboard k;
   test::RecordingInput in;
+  auto t = Clock::now();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
-    k.Feed(c.bytes, Clock::now(), in);
+    t += std::chrono::milliseconds(100);
+    k.Feed(c.bytes, t, in);
     EXPECT_EQ(in.Take(), c.codes);
   }
+  k.Expire(t + std::chrono::milliseconds(HostEventQueue::kMinPressMillis - 1), in);
+  EXPECT_EQ(in.Take(), "");
+  k.Expire(t + std::chrono::milliseconds(HostEventQueue::kMinPressMillis), in);
+  EXPECT_EQ(in.Take(), "button 0 up motion -8,0") << "and the motion after it in its turn";
 }
 
 TEST(TerminalKeyboard, MouseRowsOfA50RowScreenAreHalfAsFarApart) {
@@ -200,6 +215,29 @@ TEST(TerminalKeyboard, MouseRowsOfA50RowScreenAreHalfAsFarApart) {
   test::RecordingInput in;
   k.Feed("\x1b[<35;41;31M", Clock::now(), in);
   EXPECT_EQ(in.Take(), "motion 0,80") << "row 30 is 5 rows of 8 pixels below the middle";
+}
+
+// A tap is held for machine time: on the virtual clock a program's waits run machine time far
+// ahead of the host's, and a key held for host milliseconds would repeat many times over.
+struct MachineTimedInput : test::RecordingInput {
+  Clock::time_point machine{};
+  Clock::time_point MachineTime() const override { return machine; }
+};
+
+TEST(TerminalKeyboardPoll, ATapIsReleasedByMachineTime) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  TerminalKeyboard k;
+  MachineTimedInput in;
+  in.machine = Clock::time_point(std::chrono::seconds(1));
+  ASSERT_EQ(::write(fds[1], "a", 1), 1);
+  k.Poll(fds[0], in);
+  EXPECT_EQ(in.Take(), "1E");
+  in.machine += TerminalKeyHold::kTapHold;
+  k.Poll(fds[0], in);
+  EXPECT_EQ(in.Take(), "9E") << "released once the machine's time is up, however little host time passed";
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 }  // namespace

@@ -115,7 +115,27 @@ TEST_F(WindowTest, KeysArriveAsMakeAndBreakCodes) {
   user->Key("Alt_L", true);
   Tap("Return");
   user->Key("Alt_L", false);
-  EXPECT_EQ(PollUntil("B8"), "38 B8");
+  const std::string alt = PollUntil("B8");
+  EXPECT_EQ(alt.substr(0, 5), "38 B8") << alt;  // motion may follow: the window changed size
+  EXPECT_EQ(alt.find("1C"), std::string::npos) << alt;
+}
+
+// A key pressed and let go at once (synthetic input) stays down for a few frames, or a program
+// that looks at its keys once a frame would miss it: its break comes in a later poll.
+TEST_F(WindowTest, TapIsHeldDownPastTheFrame) {
+  user->PointerTo(place.x + place.width / 3, place.y + place.height / 3);
+  Tap("Escape");
+  user->Sync();
+  std::string got;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (got.find("01") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+    d->Poll(in);
+    got += in.Take() + " ";
+    ::usleep(500);
+  }
+  EXPECT_NE(got.find("01"), std::string::npos) << got;
+  EXPECT_EQ(got.find("81"), std::string::npos) << "the break came with the make: " << got;
+  EXPECT_NE(PollUntil("81").find("81"), std::string::npos);
 }
 
 // `events` with each run of motions summed into one: the pointer's way to a place (and where it

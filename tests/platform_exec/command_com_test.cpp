@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "tests/platform_exec/machine_fixture.hpp"
 
@@ -53,6 +55,28 @@ TEST_F(CommandCom, FindsProgramsByTheDosRules) {
     const auto r = Run({"/c", c.name, "x"}, env);
     EXPECT_EQ(r.out, c.out) << c.name << r.err;
     EXPECT_EQ(r.exit_code, c.code) << c.name;
+  }
+}
+
+TEST_F(CommandCom, HandsEveryArgumentOnWhole) {
+  const std::string body = "for a; do printf '[%s]' \"$a\"; done; echo\n";
+  Script("show.bat", body, 0644);
+  Script("show", body);
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  } cases[] = {
+      {{"", "z"}, "[][z]\n"},
+      {{"a b", ""}, "[a b][]\n"},
+      {{"tab\there", "x"}, "[tab\there][x]\n"},
+  };
+  for (const char* name : {"SHOW.BAT", "SHOW."}) {
+    for (const auto& c : cases) {
+      std::vector<std::string> args{"/C", name};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const auto r = Run(args);
+      EXPECT_EQ(r.out, c.out) << name << " " << c.out << r.err;
+    }
   }
 }
 

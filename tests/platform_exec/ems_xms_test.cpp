@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/platform_exec/machine_fixture.hpp"
 
@@ -87,6 +88,46 @@ TEST_F(ExpandedMemory, MappedPagesShowTheirOwnBytesThroughTheFrame) {
   ASSERT_EQ(Ems(0x4500, 0, handle).ah(), 0);
   EXPECT_EQ(Ems(0x4500, 0, handle).ah(), 0x83);
   EXPECT_EQ(Ems(0x4200).bx, 16);
+}
+
+TEST_F(ExpandedMemory, APageInTwoWindowsKeepsTheWritesMadeThroughEither) {
+  // One logical page in windows 0 and 1; steps write through a window or map/unmap one, and
+  // at the end the page, mapped alone into window 2, holds the last write to each byte.
+  struct Step {
+    char op;  // 'w' write (a '.' leaves its byte alone), 'm' map the page, 'u' unmap
+    uint8_t window;
+    const char* text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    const char* page;
+  } cases[] = {
+      {"written through the first, second unmapped last", {{'w', 0, "first"}, {'u', 0, ""}, {'u', 1, ""}}, "first"},
+      {"written through the second, first unmapped last", {{'w', 1, "second"}, {'u', 1, ""}, {'u', 0, ""}}, "second"},
+      {"both written, different bytes", {{'w', 0, "ab"}, {'w', 1, "..cd"}, {'u', 0, ""}, {'u', 1, ""}}, "abcd"},
+      {"a third window between two writes",
+       {{'w', 0, "old"}, {'m', 2, ""}, {'w', 2, "new"}, {'u', 2, ""}, {'u', 0, ""}, {'u', 1, ""}},
+       "new"},
+  };
+  for (const auto& c : cases) {
+    Start(Settings().Set("EMS", "64"));
+    const uint16_t handle = Ems(0x4300, 1).dx;
+    const auto window = [](uint8_t w) { return FarPtr{static_cast<uint16_t>(0xE000 + w * 0x400), 0}; };
+    ASSERT_EQ(Ems(0x4400, 0, handle).ah(), 0);
+    ASSERT_EQ(Ems(0x4401, 0, handle).ah(), 0);
+    for (const Step& s : c.steps) {
+      if (s.op == 'w') {
+        const std::string text = s.text;
+        for (size_t i = 0; i < text.size(); ++i)
+          if (text[i] != '.') m->memory.Write8(window(s.window) + static_cast<uint16_t>(i), static_cast<uint8_t>(text[i]));
+      } else {
+        ASSERT_EQ(Ems(static_cast<uint16_t>(0x4400 | s.window), s.op == 'm' ? 0 : 0xFFFF, handle).ah(), 0);
+      }
+    }
+    ASSERT_EQ(Ems(0x4402, 0, handle).ah(), 0);
+    EXPECT_EQ(Get(window(2), std::char_traits<char>::length(c.page)), c.page) << c.what;
+  }
 }
 
 struct ExtendedMemory : ExpandedMemory {

@@ -33,7 +33,8 @@ std::string JoinArgs(const std::vector<std::string>& args) {
   std::string tail;
   for (const std::string& a : args) {
     tail += ' ';
-    tail += a.find_first_of(" \t") == std::string::npos ? a : '"' + a + '"';
+    // An empty argument needs its quotes too, or it is not there when the tail is split.
+    tail += !a.empty() && a.find_first_of(" \t") == std::string::npos ? a : '"' + a + '"';
   }
   return tail;
 }
