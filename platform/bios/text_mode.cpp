@@ -66,6 +66,7 @@ void ProgramTextMode(VgaPorts& vga, TextGeometry g) {
   vga.SetCrtc(VgaCrtc::kCursorStart, cursor_start);
   vga.SetCrtc(VgaCrtc::kCursorEnd, cursor_end);
   vga.SetCrtc(VgaCrtc::kMaximumScanLine, MaximumScanLine(g));
+  vga.LoadFont(g.character_height);
   vga.SetCrtc(VgaCrtc::kOverflow, Overflow(g));
   vga.SetCrtc(VgaCrtc::kVerticalDisplayEnd, static_cast<uint8_t>(VerticalDisplayEnd(g)));
   if (g.scan_lines == 350) {

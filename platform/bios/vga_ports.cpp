@@ -16,6 +16,10 @@ void VgaPorts::ResetFlipFlop() {
 }
 
 uint8_t VgaPorts::In(uint16_t port) { return ports_.In(port); }
+
+void VgaPorts::LoadFont(int height) {
+  if (vga_) vga_->LoadFont(height);
+}
 void VgaPorts::Out(uint16_t port, uint8_t value) { ports_.Out(port, value); }
 
 uint8_t VgaPorts::Indexed(uint16_t port, uint8_t index) {

@@ -45,6 +45,8 @@ class VgaPorts {
   void SetAttribute(uint8_t index, uint8_t value);
   void SetDac(uint8_t index, uint8_t r, uint8_t g, uint8_t b);
   void Dac(uint8_t index, uint8_t& r, uint8_t& g, uint8_t& b);
+  // Writes a ROM font of `height` lines into the character generator.
+  void LoadFont(int height);
 
  private:
   // An index/data pair: the index to `port`, the data at `port` + 1.

@@ -301,6 +301,7 @@ void VideoBios::CharacterHeights(Registers& r) {
   }
   TextGeometry g = CurrentGeometry();
   g.character_height = height;
+  vga_.LoadFont(height);
   ProgramCharacterHeight(vga_, g, memory_.Read16(bda::At(bda::kCursorShape)));
   WriteGeometryData(memory_, g);
 }

@@ -43,6 +43,11 @@ class Vga {
   const VgaSequencer& sequencer() const { return sequencer_; }
   const MiscOutput& misc() const { return misc_; }
 
+  // The height of the glyph set in the character generator (plane 2). Only a font load changes
+  // it: the maximum scan line decides how many rows of each glyph slot show, not which glyphs.
+  int font_height() const { return font_height_; }
+  void LoadFont(int height) { font_height_ = height; }
+
   // The frame timing the registers set up now.
   ScanTiming Timing() const;
   // The number of the frame being scanned out now (drives the blink counters).
@@ -57,6 +62,7 @@ class Vga {
   VgaSequencer sequencer_;
   MiscOutput misc_;
   VgaInputStatus input_status_;
+  int font_height_ = 16;  // mode 3's
 };
 
 }  // namespace quirn

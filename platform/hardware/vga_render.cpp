@@ -93,7 +93,7 @@ Scene MakeScene(const Vga& vga, const Memory& memory, uint64_t frame) {
   const VgaCrtc& crtc = vga.crtc();
   const VgaAttributeController& attr = vga.attribute();
   s.buffer = memory.Raw().data() + kBufferLinear;
-  s.font = &host::ConsoleFontFor(crtc.CharacterHeight());
+  s.font = &host::ConsoleFontFor(vga.font_height());
   const uint8_t mask = vga.dac().PixelMask();
   for (int i = 0; i < 16; ++i) s.colour[i] = DacRgb(vga.dac(), attr.DacIndex(i) & mask);
   s.overscan = DacRgb(vga.dac(), attr.Register(VgaAttributeController::kOverscan) & mask);

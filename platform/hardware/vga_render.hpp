@@ -9,6 +9,8 @@
 //   - on the line after the one that equals the line compare value, the address restarts at 0
 //     and the row scan at 0 (the split screen; the preset row scan does not apply);
 //   - cell addresses wrap within the 16384 cells of the buffer;
+//   - the glyphs are those the character generator holds (the last font loaded); a maximum
+//     scan line that differs from their height shows fewer of their rows or blank ones below;
 //   - a cell is 9 dots wide (8 with the sequencer's 8-dot clocking); the 9th dot repeats the 8th
 //     for characters C0h-DFh when line graphics are enabled, else shows the background;
 //   - with blink enabled, attribute bit 7 makes the foreground blink and the background takes

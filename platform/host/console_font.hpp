@@ -30,8 +30,8 @@ bool ParsePsf(const std::vector<uint8_t>& bytes, PsfFont& font, std::string& err
 bool LoadPsfFile(const std::string& path, PsfFont& font, std::string& error);
 
 // The glyph set for a character height: 16, 14 or 8 lines; any other height takes the next
-// taller cut (above 16 lines the 16-line one), so no glyph loses its bottom rows to a change of
-// height alone. Loaded once; throws std::runtime_error naming the missing file and its package.
+// taller cut (above 16 lines the 16-line one). Loaded once; throws std::runtime_error naming
+// the missing file and its package.
 const ConsoleFont& ConsoleFontFor(int character_height);
 
 // The folders searched for the font files, in order.

@@ -15,7 +15,7 @@ struct LineSource {
 struct MapCase {
   const char* name;
   std::function<void(VgaMachine&)> setup;
-  int character_height;
+  int font_height;  // of the glyphs in the character generator, not of the cells
   std::function<LineSource(int y)> expected;
 };
 
@@ -33,7 +33,7 @@ TEST_P(ScanLineMap, EveryLineShowsTheCellsAndGlyphRowOfTheMap) {
   for (int y = 0; y < 400; ++y) {
     const LineSource s = c.expected(y);
     for (int col = 0; col < 80; ++col) {
-      ASSERT_EQ(FramePixels(f, y, col * 9, 9), CellLine(v, s.address + col, s.scan, c.character_height, 9))
+      ASSERT_EQ(FramePixels(f, y, col * 9, 9), CellLine(v, s.address + col, s.scan, c.font_height, 9))
           << c.name << ": line " << y << " column " << col << " (cell " << s.address + col << ", row " << s.scan << ")";
     }
   }
@@ -71,29 +71,36 @@ const MapCase kCases[] = {
      }},
     {"offset 30h: rows of 96 cells", [](VgaMachine& v) { v.Crtc(0x13, 0x30); }, 16,
      [](int y) { return LineSource{y / 16 * 96, y % 16}; }},
-    {"8-line characters", [](VgaMachine& v) { v.Crtc(0x09, 0x47); }, 8,
-     [](int y) { return LineSource{y / 8 * 80, y % 8}; }},
-    {"14-line characters", [](VgaMachine& v) { v.Crtc(0x09, 0x4D); }, 14,
+    {"8-line font loaded", [](VgaMachine& v) {
+       v.Int10(0x1112);
+       v.Crtc(0x0A, 0x20);  // the load set a cursor shape
+     }, 8, [](int y) { return LineSource{y / 8 * 80, y % 8}; }},
+    // The maximum scan line alone changes the cell height, not the glyphs the BIOS loaded.
+    {"14-line cells of the 16-line font", [](VgaMachine& v) { v.Crtc(0x09, 0x4D); }, 16,
      [](int y) { return LineSource{y / 14 * 80, y % 14}; }},
+    {"8-line cells of the 16-line font", [](VgaMachine& v) { v.Crtc(0x09, 0x47); }, 16,
+     [](int y) { return LineSource{y / 8 * 80, y % 8}; }},
+    {"32-line cells: the slot rows below the 16-line font are blank", [](VgaMachine& v) { v.Crtc(0x09, 0x5F); }, 16,
+     [](int y) { return LineSource{y / 32 * 80, y % 32}; }},
     {"start near the end of the buffer wraps to its beginning", [](VgaMachine& v) {
        v.Crtc(0x0C, 0x3F);  // 3FC0h = 16320: the first row ends 16 cells past the last one
        v.Crtc(0x0D, 0xC0);
      }, 16, [](int y) { return LineSource{(16320 + y / 16 * 80) & 0x3FFF, y % 16}; }},
     {"preset row scan past the character height counts on to 31 first", [](VgaMachine& v) {
-       v.Crtc(0x09, 0x47);  // 8-line characters
+       v.Crtc(0x09, 0x47);  // 8-line cells
        v.Crtc(0x08, 28);
-     }, 8, [](int y) {
+     }, 16, [](int y) {
        // rows 28-31 of the first cell row (blank), then 0-7 of it, then normal rows
        if (y < 4) return LineSource{0, 28 + y};
        if (y < 12) return LineSource{0, y - 4};
        return LineSource{(y - 12) / 8 * 80 + 80, (y - 12) % 8};
      }},
-    {"double scan of 8-line characters", [](VgaMachine& v) { v.Crtc(0x09, 0xC7); }, 8,
+    {"double scan of 8-line cells", [](VgaMachine& v) { v.Crtc(0x09, 0xC7); }, 16,
      [](int y) { return LineSource{y / 16 * 80, y / 2 % 8}; }},
     {"double scan below a split on an odd line", [](VgaMachine& v) {
        v.Crtc(0x09, 0x87);  // line compare bit 9 clear
        v.Crtc(0x18, 0x64);  // 164h = 356: bit 8 from mode 3
-     }, 8, [](int y) {
+     }, 16, [](int y) {
        if (y <= 356) return LineSource{y / 16 * 80, y / 2 % 8};
        return LineSource{(y - 357) / 16 * 80, (y - 357) / 2 % 8};
      }},
