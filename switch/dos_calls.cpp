@@ -38,6 +38,13 @@ uint16_t DosCalls::Call(Registers& r) {
   return r.carry ? (r.ax == 0 ? uint16_t{1} : r.ax) : uint16_t{0};
 }
 
+FarPtr DosCalls::FarPtrCall(uint16_t ax) {
+  Registers r;
+  r.ax = ax;
+  Int21(m_, r);
+  return FarPtr{r.es, r.bx};
+}
+
 uint16_t DosCalls::Open(std::string_view path, uint8_t mode, uint16_t& handle) {
   const FarPtr p = Put(path, layout::kScratch);
   Registers r;
@@ -175,12 +182,7 @@ uint8_t DosCalls::CurrentDrive() {
   return r.al();
 }
 
-FarPtr DosCalls::GetDta() {
-  Registers r;
-  r.ax = 0x2F00;
-  Int21(m_, r);
-  return FarPtr{r.es, r.bx};
-}
+FarPtr DosCalls::GetDta() { return FarPtrCall(0x2F00); }
 
 void DosCalls::SetDta(FarPtr dta) {
   Registers r;
@@ -200,12 +202,7 @@ uint16_t DosCalls::FindFirst(std::string_view pattern, uint16_t attr) {
   return Call(r);
 }
 
-FarPtr DosCalls::GetVector(uint8_t n) {
-  Registers r;
-  r.ax = static_cast<uint16_t>(0x3500 | n);
-  Int21(m_, r);
-  return FarPtr{r.es, r.bx};
-}
+FarPtr DosCalls::GetVector(uint8_t n) { return FarPtrCall(static_cast<uint16_t>(0x3500 | n)); }
 
 void DosCalls::SetVector(uint8_t n, FarPtr target) {
   Registers r;
@@ -248,11 +245,6 @@ uint8_t DosCalls::DosMajor() {
   return r.al();
 }
 
-FarPtr DosCalls::ListOfLists() {
-  Registers r;
-  r.ax = 0x5200;
-  Int21(m_, r);
-  return FarPtr{r.es, r.bx};
-}
+FarPtr DosCalls::ListOfLists() { return FarPtrCall(0x5200); }
 
 }  // namespace quirn::switcher

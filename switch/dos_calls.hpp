@@ -64,6 +64,8 @@ class DosCalls {
   FarPtr Put(std::string_view s, uint16_t where);
   uint16_t CreateCall(uint8_t function, std::string_view path, uint8_t attr, uint16_t& handle);
   uint16_t Call(Registers& r);
+  // The far pointer a call with `ax` returns in ES:BX.
+  FarPtr FarPtrCall(uint16_t ax);
 
   Machine& m_;
   uint16_t psp_;
