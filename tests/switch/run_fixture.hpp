@@ -1,6 +1,8 @@
 #pragma once
 // The switcher's run operation called directly, on a switcher whose memory the test can see.
+#include <map>
 #include <memory>
+#include <string>
 
 #include "switch/run_program.hpp"
 #include "switch/switcher.hpp"
@@ -18,6 +20,13 @@ struct RunFixture : SwitchFixture {
   void StartSwitcher() {
     Start();
     s = std::make_unique<Switcher>(*m);
+  }
+  // A fresh switcher on a machine with only these settings.
+  void RestartWith(const std::map<std::string, std::string>& values) {
+    settings = Settings();
+    for (const auto& [k, v] : values) settings.Set(k, v);
+    s.reset();
+    StartSwitcher();
   }
   uint16_t Run(const std::string& program, const std::string& params = "") {
     return RunProgram(*s, ShortString(program), ShortString(params));

@@ -89,10 +89,7 @@ TEST_F(SwapMediumTest, MemoryComesBackByteForByteOnEveryMedium) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    settings = Settings();
-    for (const auto& [k, v] : c.settings) settings.Set(k, v);
-    s.reset();
-    StartSwitcher();
+    RestartWith(c.settings);
     FillMemory();
     // Big enough that loading it overwrites everything the switcher gave up.
     Child("rec", 0, "", false, 600 * 1024);
@@ -124,10 +121,7 @@ TEST_F(SwapMediumTest, ASecondRunLeavesTheWholeMemoryAsTheFirstDid) {
   // XMS, and the file of DOS 2 whose name is the same each time.
   for (const char* version : {"6.22", "2.11"}) {
     SCOPED_TRACE(version);
-    settings = Settings();
-    settings.Set("EMS", "0").Set("DOS_VERSION", version).Set("XMS", version[0] == '2' ? "0" : "4096");
-    s.reset();
-    StartSwitcher();
+    RestartWith({{"EMS", "0"}, {"DOS_VERSION", version}, {"XMS", version[0] == '2' ? "0" : "4096"}});
     FillMemory();
     std::vector<Block> after[2];
     for (int run = 0; run < 2; ++run) {
@@ -177,10 +171,7 @@ TEST_F(SwapMediumTest, TheSwapFileGoesToTheFirstUsableOfTmpTempAndTheCurrentFold
 TEST_F(SwapMediumTest, OtherBlocksAroundAFreeGapComeBackAtTheirPlaces) {
   for (const char* ems : {"2048", "0"}) {
     SCOPED_TRACE(ems);
-    settings = Settings();
-    settings.Set("EMS", ems);
-    s.reset();
-    StartSwitcher();
+    RestartWith({{"EMS", ems}});
     auto allocate = [&](uint16_t paragraphs) {
       Registers r;
       r.ax = 0x4800;
@@ -285,10 +276,7 @@ TEST_F(SwapMediumTest, ResultsOfFailuresBeforeAndAfterTheSwap) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    settings = Settings();
-    for (const auto& [k, v] : c.settings) settings.Set(k, v);
-    s.reset();
-    StartSwitcher();
+    RestartWith(c.settings);
     Child("rec", 7);
     ::unlink((cwd + "/rec.args").c_str());
     EXPECT_EQ(Run(c.program, c.params), c.result);
@@ -322,10 +310,7 @@ TEST_F(SwapMediumTest, FatalPathsEndWith255AndLeaveNoSwapFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    settings = Settings();
-    for (const auto& [k, v] : c.settings) settings.Set(k, v);
-    s.reset();
-    StartSwitcher();
+    RestartWith(c.settings);
     Child("rec");
     EXPECT_EQ(ExitCodeOf("REC."), 255);
     EXPECT_TRUE(test::FileExists(cwd + "/rec.args"));
