@@ -48,51 +48,50 @@ void PrintTo(const Sequence& c, std::ostream* os) { *os << c.name; }
 
 class CodeModelAgainstReference : public testing::TestWithParam<Sequence> {};
 
-TEST_P(CodeModelAgainstReference, KeepsTheSameTreeAcrossHalvings) {
-  std::mt19937 rng(7);
+// Runs 70,000 updates of `sequence` through `update` and the reference side by side, comparing
+// the trees after every update that `compare_at` picks.
+template <class Update, class CompareAt>
+void FollowReference(const Sequence& sequence, uint32_t seed, Update update, CompareAt compare_at) {
+  std::mt19937 rng(seed);
   CodeModel model;
   selfshow::StartModel(model);
   ReferenceModel ref;
   int halvings = 0;
-  for (int update = 1; update <= 70000; ++update) {
-    const int symbol = GetParam().next(rng);
+  for (int n = 1; n <= 70000; ++n) {
+    const int symbol = sequence.next(rng);
     const bool halves = model.freq[selfshow::kRoot] == selfshow::kMaxCount;
     halvings += halves;
-    selfshow::UpdateModel(model, symbol);
+    update(model, symbol);
     ref.Update(symbol);
-    // Every update near a halving, a sample of the others.
-    if (halves || update % 101 == 0 || (update > 32440 && update < 32460)) {
-      ExpectSameTree(model, ref, update);
+    if (compare_at(n, halves) || (n > 32440 && n < 32460)) {
+      ExpectSameTree(model, ref, n);
       if (testing::Test::HasFatalFailure()) return;
     }
   }
   EXPECT_GE(halvings, 2);
 }
 
+TEST_P(CodeModelAgainstReference, KeepsTheSameTreeAcrossHalvings) {
+  // Every update near a halving, a sample of the others.
+  FollowReference(
+      GetParam(), 7, [](CodeModel& model, int symbol) { selfshow::UpdateModel(model, symbol); },
+      [](int n, bool halves) { return halves || n % 101 == 0; });
+}
+
 // The update that climbs the path read on the way down (as the decoder has it) instead of the
 // parent links.
 TEST_P(CodeModelAgainstReference, KeepsTheSameTreeWhenUpdatedAlongTheReadPath) {
-  std::mt19937 rng(11);
-  CodeModel model;
-  selfshow::StartModel(model);
-  ReferenceModel ref;
-  int halvings = 0;
-  for (int update = 1; update <= 70000; ++update) {
-    const int symbol = GetParam().next(rng);
-    std::vector<uint16_t> up;
-    for (unsigned node = model.leaf[symbol]; node != selfshow::kRoot; node = model.Parent(node)) {
-      up.push_back(static_cast<uint16_t>(node));
-    }
-    const std::vector<uint16_t> path(up.rbegin(), up.rend());
-    halvings += model.freq[selfshow::kRoot] == selfshow::kMaxCount;
-    selfshow::UpdateModelOnPath(model, symbol, path.data(), static_cast<int>(path.size()));
-    ref.Update(symbol);
-    if (update % 97 == 0 || (update > 32440 && update < 32460)) {
-      ExpectSameTree(model, ref, update);
-      if (testing::Test::HasFatalFailure()) return;
-    }
-  }
-  EXPECT_GE(halvings, 2);
+  FollowReference(
+      GetParam(), 11,
+      [](CodeModel& model, int symbol) {
+        std::vector<uint16_t> up;
+        for (unsigned node = model.leaf[symbol]; node != selfshow::kRoot; node = model.Parent(node)) {
+          up.push_back(static_cast<uint16_t>(node));
+        }
+        const std::vector<uint16_t> path(up.rbegin(), up.rend());
+        selfshow::UpdateModelOnPath(model, symbol, path.data(), static_cast<int>(path.size()));
+      },
+      [](int n, bool) { return n % 97 == 0; });
 }
 
 INSTANTIATE_TEST_SUITE_P(
