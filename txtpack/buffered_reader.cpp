@@ -11,11 +11,11 @@ constexpr uint16_t kOutOfMemory = 203;
 constexpr uint32_t kHeapReserve = 100;
 }  // namespace
 
-BufferedReader::BufferedReader(Machine& m) : File(m), m_(m) {}
-
 BufferedReader::BufferedReader(Machine& m, const ShortString& FileName, uint16_t BufSize_,
                                uint8_t* ExtBuffer, int32_t StartPos, bool HaltOnError_)
-    : BufSize(BufSize_), HaltOnError(HaltOnError_), File(m), m_(m) {
+    : TextReader(m.runtime), File(m), m_(m) {
+  BufSize = BufSize_;
+  HaltOnError = HaltOnError_;
   Runtime& rt = m.runtime;
   ErrorCode = 0;
   Opened = false;
@@ -31,7 +31,7 @@ BufferedReader::BufferedReader(Machine& m, const ShortString& FileName, uint16_t
   }
 
   if (ExtBuffer) {
-    Buffer = ExtBuffer;
+    Buffer = FarBytes(ExtBuffer);
   } else {
     const uint32_t largest = rt.heap().MaxAvail();
     if (largest < BufSize + kHeapReserve) {
@@ -43,7 +43,7 @@ BufferedReader::BufferedReader(Machine& m, const ShortString& FileName, uint16_t
       }
       BufSize = static_cast<uint16_t>(largest - kHeapReserve);
     }
-    Buffer = static_cast<uint8_t*>(rt.GetMem(BufSize));
+    Buffer = FarBytes(rt.GetMem(BufSize));
   }
 
   Opened = true;
@@ -63,8 +63,8 @@ BufferedReader::~BufferedReader() {
 }
 
 void BufferedReader::ReleaseWindow() {
-  if (!ExternalBuffer && Buffer) m_.runtime.FreeMem(Buffer, BufSize);
-  Buffer = nullptr;
+  if (!ExternalBuffer && !Buffer.IsNull()) m_.runtime.FreeMem(Buffer.Near(), BufSize);
+  Buffer = FarBytes();
   Opened = false;
 }
 
@@ -74,7 +74,7 @@ void BufferedReader::FillBuffer() {
   rt.CheckIO();
   Start = Pos;
   uint32_t done = 0;
-  File.BlockRead(Buffer, BufSize, &done);
+  File.BlockRead(Buffer.Near(), BufSize, &done);
   if (rt.IOResult() != 0) {
     done = 0;
     Error(kReadError);
@@ -90,17 +90,6 @@ void BufferedReader::ReadChar(uint8_t& C) {
     Index = 1;
   }
   TakeFromWindow(C);
-}
-
-void BufferedReader::TakeFromWindow(uint8_t& C) {
-  if (Index < 1 || Index > Count) {  // past the data, or before the file's start
-    Error(kReadError);
-    return;
-  }
-  C = Buffer[Index - 1];
-  ++Index;
-  ++Pos;
-  AtEnd = Pos >= Size;
 }
 
 void BufferedReader::Seek(int32_t NewPos) {
@@ -129,7 +118,7 @@ void BufferedReader::Seek(int32_t NewPos) {
   }
   Start = static_cast<int32_t>(File.FilePos());
   uint32_t done = 0;
-  File.BlockRead(Buffer, BufSize, &done);
+  File.BlockRead(Buffer.Near(), BufSize, &done);
   if (const uint16_t code = rt.IOResult(); code != 0) {
     done = 0;
     Error(code);
@@ -144,11 +133,6 @@ void BufferedReader::Done() {
   ReleaseWindow();
   File.Close();
   m_.runtime.CheckIO();
-}
-
-void BufferedReader::Error(uint16_t Code) {
-  if (HaltOnError) m_.runtime.RunError(Code);
-  ErrorCode = Code;
 }
 
 }  // namespace quirn::txtpack

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/far_bytes.hpp"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -107,6 +109,27 @@ inline uint32_t EndOfLastBelow(const uint8_t* s, uint32_t count, uint8_t limit) 
 #endif
   while (k > 0 && s[k - 1] >= limit) --k;
   return k;
+}
+
+// The same over a heap block: on the host its plain memory, on DOS one far byte at a time.
+inline uint32_t FindFirstOfThree(FarBytes s, uint32_t room, uint8_t a, uint8_t b, uint8_t c) {
+#ifdef QUIRN_DOS
+  uint32_t k = 0;
+  while (k < room && s[k] != a && s[k] != b && s[k] != c) ++k;
+  return k;
+#else
+  return FindFirstOfThree(s.Near(), room, a, b, c);
+#endif
+}
+
+inline uint32_t EndOfLastBelow(FarBytes s, uint32_t count, uint8_t limit) {
+#ifdef QUIRN_DOS
+  uint32_t k = count;
+  while (k > 0 && s[k - 1] >= limit) --k;
+  return k;
+#else
+  return EndOfLastBelow(s.Near(), count, limit);
+#endif
 }
 
 }  // namespace quirn::txtpack

@@ -1,33 +1,32 @@
 #include "txtpack/long_string.hpp"
 
-#include <cstring>
 #include <utility>
 
 namespace quirn::txtpack {
 
 LongString::LongString(Runtime& rt, uint16_t length) : rt_(&rt) {
-  block_ = static_cast<uint8_t*>(rt.GetMem(length + 2u));
-  block_[0] = static_cast<uint8_t>(length & 0xFF);
-  block_[1] = static_cast<uint8_t>(length >> 8);
+  block_ = rt::GetMem(rt, length + 2u);
+  block_.Put(0, static_cast<uint8_t>(length & 0xFF));
+  block_.Put(1, static_cast<uint8_t>(length >> 8));
 }
 
 LongString::LongString(Runtime& rt, std::string_view text) : LongString(rt, static_cast<uint16_t>(text.size())) {
-  if (!text.empty()) std::memcpy(Chars(), text.data(), text.size());
+  CopyFromNear(Bytes(), reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
 }
 
 LongString& LongString::operator=(LongString&& other) noexcept {
   if (this != &other) {
     Release();
     rt_ = other.rt_;
-    block_ = std::exchange(other.block_, nullptr);
+    block_ = std::exchange(other.block_, FarBytes());
   }
   return *this;
 }
 
 void LongString::Release() {
-  if (!block_) return;
-  rt_->FreeMem(block_, Length() + 2u);
-  block_ = nullptr;
+  if (IsNull()) return;
+  rt::FreeMem(*rt_, block_, Length() + 2u);
+  block_ = FarBytes();
 }
 
 void LongDelete(LongString& S, uint16_t Index, uint16_t Count) {
@@ -38,8 +37,8 @@ void LongDelete(LongString& S, uint16_t Index, uint16_t Count) {
   uint32_t count = Count;
   if (index + count - 1 > n) count = n - index + 1;
   LongString result(*S.runtime(), static_cast<uint16_t>(n - count));
-  std::memcpy(result.Chars(), S.Chars(), index - 1);
-  std::memcpy(result.Chars() + index - 1, S.Chars() + index - 1 + count, n - (index - 1) - count);
+  CopyFar(result.Bytes(), S.Bytes(), index - 1);
+  CopyFar(result.Bytes() + (index - 1), S.Bytes() + (index - 1 + count), n - (index - 1) - count);
   S = std::move(result);
 }
 
@@ -49,9 +48,9 @@ void LongInsertChar(char C, LongString& S, uint16_t Index) {
   const uint32_t index = Index == 0 ? 1 : Index;
   if (index > n + 1 || n == LongString::kMaxLength) return;
   LongString result(*S.runtime(), static_cast<uint16_t>(n + 1));
-  std::memcpy(result.Chars(), S.Chars(), index - 1);
-  result.Chars()[index - 1] = static_cast<uint8_t>(C);
-  std::memcpy(result.Chars() + index, S.Chars() + index - 1, n - (index - 1));
+  CopyFar(result.Bytes(), S.Bytes(), index - 1);
+  result.Bytes().Put(index - 1, static_cast<uint8_t>(C));
+  CopyFar(result.Bytes() + index, S.Bytes() + (index - 1), n - (index - 1));
   S = std::move(result);
 }
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/runtime/runtime.hpp"
+#include "common/far_bytes.hpp"
+#include "common/program_runtime.hpp"
 
 namespace quirn::txtpack {
 
@@ -17,10 +18,10 @@ class LongString {
   // Takes a block of Length + 2 bytes from the run-time's heap (run-time error 203 when there
   // is none) and fills it with `text`, which must be at most kMaxLength characters.
   LongString(Runtime& rt, std::string_view text);
-  // A string of `length` characters whose contents the caller fills in through Chars().
+  // A string of `length` characters whose contents the caller fills in through Bytes().
   LongString(Runtime& rt, uint16_t length);
   ~LongString() { Release(); }
-  LongString(LongString&& other) noexcept : rt_(other.rt_), block_(other.block_) { other.block_ = nullptr; }
+  LongString(LongString&& other) noexcept : rt_(other.rt_), block_(other.block_) { other.block_ = FarBytes(); }
   LongString& operator=(LongString&& other) noexcept;
   LongString(const LongString&) = delete;
   LongString& operator=(const LongString&) = delete;
@@ -28,22 +29,27 @@ class LongString {
   // Gives the block back to the heap with its exact size; the string becomes null.
   void Release();
 
-  bool IsNull() const { return block_ == nullptr; }
+  bool IsNull() const { return block_.IsNull(); }
   uint16_t Length() const {
-    return block_ ? static_cast<uint16_t>(block_[0] | (block_[1] << 8)) : 0;
+    return IsNull() ? 0 : static_cast<uint16_t>(block_[0] | (block_[1] << 8));
   }
   // 1-based, as the packer indexes its lines.
-  uint8_t At(uint16_t i) const { return block_[1 + i]; }
-  void Set(uint16_t i, uint8_t c) { block_[1 + i] = c; }
-  uint8_t* Chars() { return block_ + 2; }
+  uint8_t At(uint16_t i) const { return block_[1u + i]; }
+  void Set(uint16_t i, uint8_t c) { block_.Put(1u + i, c); }
+  // The characters, from index 0.
+  FarBytes Bytes() const { return block_ + 2; }
+#ifndef QUIRN_DOS
+  // The host's plain views of the characters.
+  uint8_t* Chars() { return Bytes().Near(); }
   std::string_view View() const {
-    return block_ ? std::string_view(reinterpret_cast<const char*>(block_ + 2), Length()) : std::string_view();
+    return IsNull() ? std::string_view() : std::string_view(reinterpret_cast<const char*>(Bytes().Near()), Length());
   }
+#endif
   Runtime* runtime() const { return rt_; }
 
  private:
   Runtime* rt_ = nullptr;
-  uint8_t* block_ = nullptr;
+  FarBytes block_;
 };
 
 // Removes `Count` characters from `Index` on (1-based; 0 counts as 1), cutting Count at the end

@@ -2,12 +2,7 @@
 
 namespace quirn::txtpack {
 
-namespace {
-constexpr uint16_t kReadError = 100;
-}
-
-MemoryReader::MemoryReader(Machine& m, uint8_t* Text, uint16_t TextSize, bool HaltOnError_)
-    : BufferedReader(m) {
+MemoryReader::MemoryReader(Runtime& rt, FarBytes Text, uint16_t TextSize, bool HaltOnError_) : TextReader(rt) {
   Pos = 0;
   Size = TextSize;
   AtEnd = TextSize == 0;
@@ -23,24 +18,5 @@ MemoryReader::MemoryReader(Machine& m, uint8_t* Text, uint16_t TextSize, bool Ha
   ExternalBuffer = true;
   Opened = true;
 }
-
-MemoryReader::~MemoryReader() { Opened = false; }
-
-void MemoryReader::ReadChar(uint8_t& C) { TakeFromWindow(C); }
-
-void MemoryReader::Seek(int32_t NewPos) {
-  AtEnd = NewPos >= Size;
-  Pos = NewPos;
-  if (NewPos < 0 || NewPos > Size) {
-    Index = 0;
-    Error(kReadError);
-    return;
-  }
-  Index = NewPos + 1;
-}
-
-void MemoryReader::Done() { Opened = false; }
-
-void MemoryReader::FillBuffer() { Error(kReadError); }
 
 }  // namespace quirn::txtpack

@@ -1,10 +1,7 @@
 #include "txtpack/read_line.hpp"
 
 #include <algorithm>
-#include <cstring>
-#include <string_view>
 
-#include "platform/machine.hpp"
 #include "txtpack/byte_scan.hpp"
 
 namespace quirn::txtpack {
@@ -22,9 +19,9 @@ bool IsLineEnd(uint8_t c) { return c == kCR || c == kLF; }
 
 // A byte that lies inside the window is taken straight from it, exactly as ReadChar would take
 // it; at the window's edges ReadChar itself refills, or reports the error.
-inline void NextChar(BufferedReader& r, uint8_t& c) {
+inline void NextChar(TextReader& r, uint8_t& c) {
   if (r.Index >= 1 && r.Index <= r.Count) {
-    c = r.Buffer[r.Index - 1];
+    c = r.Buffer[static_cast<uint32_t>(r.Index - 1)];
     ++r.Index;
     ++r.Pos;
     r.AtEnd = r.Pos >= r.Size;
@@ -36,27 +33,27 @@ inline void NextChar(BufferedReader& r, uint8_t& c) {
 // The heap block in which a line is built; given back on every way out.
 class WorkBuffer {
  public:
-  WorkBuffer(Runtime& rt, uint32_t size) : rt_(rt), size_(size), data_(static_cast<uint8_t*>(rt.GetMem(size))) {}
-  ~WorkBuffer() { rt_.FreeMem(data_, size_); }
+  WorkBuffer(Runtime& rt, uint32_t size) : rt_(rt), size_(size), data_(rt::GetMem(rt, size)) {}
+  ~WorkBuffer() { rt::FreeMem(rt_, data_, size_); }
   WorkBuffer(const WorkBuffer&) = delete;
   WorkBuffer& operator=(const WorkBuffer&) = delete;
-  uint8_t* data() { return data_; }
+  FarBytes data() { return data_; }
 
  private:
   Runtime& rt_;
   uint32_t size_;
-  uint8_t* data_;
+  FarBytes data_;
 };
 
 }  // namespace
 
-void ReadLine(LongString& Line, BufferedReader& Reader, const ReadLineSettings& settings) {
-  Runtime& rt = Reader.machine().runtime;
-  const uint32_t largest = rt.heap().MaxAvail();
+void ReadLine(LongString& Line, TextReader& Reader, const ReadLineSettings& settings) {
+  Runtime& rt = Reader.runtime();
+  const uint32_t largest = rt::MaxAvail(rt);
   uint32_t w = largest > 2 * kFullWorkBuffer ? kFullWorkBuffer : largest / 2;
   // The heap hands out whole granules: keep the work buffer small enough that a line of its
   // full size still fits beside it.
-  const uint32_t g = Heap::kGranularity;
+  const uint32_t g = rt::HeapGranularity(rt);
   if (2 * ((w + g - 1) / g * g) > largest) w = largest / 2 / g * g;
   // A line needs room for at least one character, or reading could not move on.
   w = std::max<uint32_t>(w, 3);
@@ -69,7 +66,7 @@ void ReadLine(LongString& Line, BufferedReader& Reader, const ReadLineSettings& 
   }
 
   const bool raw = settings.RawMode;
-  uint8_t* line = work.data();
+  const FarBytes line = work.data();
   uint32_t len = 0;
   uint32_t tab_rest = 8;
   bool break_seen = false;
@@ -102,12 +99,12 @@ void ReadLine(LongString& Line, BufferedReader& Reader, const ReadLineSettings& 
     // Ordinary characters that lie in the window are copied as one run: up to a line end or
     // TAB, the line limit, the window's end or the input's last byte.
     if (Reader.Index >= 1 && Reader.Index <= Reader.Count) {
-      const uint8_t* from = Reader.Buffer + (Reader.Index - 1);
+      const FarBytes from = Reader.Buffer + static_cast<uint32_t>(Reader.Index - 1);
       const uint32_t room = std::min<uint32_t>({static_cast<uint32_t>(Reader.Count - Reader.Index + 1),
                                                 max_len - len, static_cast<uint32_t>(Reader.Size - Reader.Pos)});
       const uint32_t k = raw ? room : FindFirstOfThree(from, room, kTab, kCR, kLF);
       if (k > 0) {
-        std::memcpy(line + len, from, k);
+        CopyFar(line + len, from, k);
         if (const uint32_t b = EndOfLastBelow(from, k, kBreakLimit); b > 0) {
           break_seen = true;
           last_break_len = len + b - 1;
@@ -139,11 +136,11 @@ void ReadLine(LongString& Line, BufferedReader& Reader, const ReadLineSettings& 
     if (!raw && c == kTab) {
       uint32_t blanks = tab_rest;
       if (len + blanks > max_len - 1) blanks = max_len - 1 > len ? max_len - 1 - len : 0;
-      std::fill_n(line + len, blanks, kBlank);
+      FillFar(line + len, blanks, kBlank);
       len += blanks;
       tab_rest = 8;
     } else {
-      line[len++] = c;
+      line.Put(len++, c);
       if (--tab_rest == 0) tab_rest = 8;
     }
     if (last_of_input) break;
@@ -155,7 +152,8 @@ void ReadLine(LongString& Line, BufferedReader& Reader, const ReadLineSettings& 
     if (!(IsLineEnd(c) && c != line_end)) Reader.Seek(Reader.Pos - 1);
   }
 
-  LongString result(rt, std::string_view(reinterpret_cast<const char*>(line), len));
+  LongString result(rt, static_cast<uint16_t>(len));
+  CopyFar(result.Bytes(), line, len);
   Line = std::move(result);
 }
 

@@ -4,7 +4,7 @@
 // at its last break character when it has one.
 #include <cstdint>
 
-#include "txtpack/buffered_reader.hpp"
+#include "txtpack/text_reader.hpp"
 #include "txtpack/long_string.hpp"
 
 namespace quirn::txtpack {
@@ -25,6 +25,6 @@ constexpr uint8_t kBreakLimit = 46;
 // one). Line becomes null when Reader is already at its end. Memory comes from the reader's
 // run-time heap: a work buffer of up to 65535 bytes while the line is built, then exactly the
 // line's size.
-void ReadLine(LongString& Line, BufferedReader& Reader, const ReadLineSettings& settings = {});
+void ReadLine(LongString& Line, TextReader& Reader, const ReadLineSettings& settings = {});
 
 }  // namespace quirn::txtpack

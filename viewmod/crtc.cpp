@@ -1,6 +1,6 @@
 #include "viewmod/crtc.hpp"
 
-#include "platform/machine.hpp"
+#include "viewmod/pc.hpp"
 
 namespace quirn::viewmod {
 
@@ -10,13 +10,13 @@ constexpr uint16_t kCrtcData = 0x3D5;
 }  // namespace
 
 uint8_t ReadCrtc(Machine& m, uint8_t index) {
-  m.Out(kCrtcIndex, index);
-  return m.In(kCrtcData);
+  pc::Out(m, kCrtcIndex, index);
+  return pc::In(m, kCrtcData);
 }
 
 void WriteCrtc(Machine& m, uint8_t index, uint8_t value) {
-  m.Out(kCrtcIndex, index);
-  m.Out(kCrtcData, value);
+  pc::Out(m, kCrtcIndex, index);
+  pc::Out(m, kCrtcData, value);
 }
 
 void SetStartAddress(Machine& m, uint16_t cells) {

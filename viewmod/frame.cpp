@@ -1,6 +1,6 @@
 #include "viewmod/frame.hpp"
 
-#include "platform/machine.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/crtc.hpp"
 #include "viewmod/message_window.hpp"
 #include "viewmod/pc_calls.hpp"
@@ -13,9 +13,9 @@ constexpr uint8_t kVerticalRetrace = 0x08;
 }  // namespace
 
 void WaitForRetrace(Machine& m) {
-  while (m.In(kInputStatus1) & kVerticalRetrace) {
+  while (pc::In(m, kInputStatus1) & kVerticalRetrace) {
   }
-  while (!(m.In(kInputStatus1) & kVerticalRetrace)) {
+  while (!(pc::In(m, kInputStatus1) & kVerticalRetrace)) {
   }
 }
 
@@ -23,7 +23,7 @@ void Frame(Machine& m, ViewerState& s, bool key_closes) {
   MessageFrameStep(s, key_closes);
 
   // The channel counts down; the difference is taken modulo its 16 bits.
-  while (static_cast<uint16_t>(s.pit_at_retrace - ReadPitCount(m)) < s.settings.DelayCLI) m.Idle();
+  while (static_cast<uint16_t>(s.pit_at_retrace - ReadPitCount(m)) < s.settings.DelayCLI) pc::Idle(m);
 
   const uint16_t start = static_cast<uint16_t>(s.start_row * s.geo.columns);
   if (start != s.written_start_address) {
@@ -33,14 +33,14 @@ void Frame(Machine& m, ViewerState& s, bool key_closes) {
   const bool preset = s.preset_changed;
   // Only for the short wait in which the new preset row scan must land in the retrace.
   const bool cli = preset && !s.settings.NoCLI;
-  if (cli) m.Cli();
+  if (cli) pc::Cli(m);
   WaitForRetrace(m);
   if (preset) {
     SetPresetRowScan(m, static_cast<uint8_t>(s.pixel_offset));
     s.preset_changed = false;
   }
   s.pit_at_retrace = ReadPitCount(m);
-  if (cli) m.Sti();
+  if (cli) pc::Sti(m);
   if (s.motion.frame_counter < 0xFFFF) ++s.motion.frame_counter;
 
   MessageState& msg = s.msg;

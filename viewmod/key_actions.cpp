@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/machine.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/keyboard_handler.hpp"
 #include "viewmod/line_ring.hpp"
 #include "viewmod/message_window.hpp"
@@ -25,12 +25,12 @@ constexpr uint8_t kFasterKeys[] = {0x0D, 0x1B, 0x4E};
 constexpr uint8_t kSlowerKeys[] = {0x0C, 0x35, 0x4A};
 constexpr uint8_t kMaxDivider = 98;
 
-void Status(Machine& m, ViewerState& s, const std::string& text) {
+void Status(Machine& m, ViewerState& s, std::string_view text) {
   ShowMessage(m, s, text, kStatusMessage, s.settings.MsgDelay);
 }
 
 void Action(ViewerState& s, uint8_t code) {
-  Take(s, code);
+  TakeKey(s, code);
   s.key_action = true;
 }
 
@@ -147,7 +147,7 @@ void DownOrUp(Machine& m, ViewerState& s, bool down) {
     return;
   }
   if (mo.v == 0) {
-    Take(s, key);
+    TakeKey(s, key);
     mo.glide = false;
     mo.t = static_cast<int8_t>(sign * mo.speed);
     mo.a = static_cast<int16_t>(sign * start);
@@ -161,7 +161,7 @@ void DownOrUp(Machine& m, ViewerState& s, bool down) {
     mo.t = static_cast<int8_t>(sign * mo.top_speed);
     mo.a = static_cast<int16_t>(sign * start);
   } else {
-    Take(s, key);
+    TakeKey(s, key);
     SetMousePosition(m, s, s.mouse.x, s.YMid);
     mo.glide = false;
     mo.t = 0;
@@ -171,9 +171,13 @@ void DownOrUp(Machine& m, ViewerState& s, bool down) {
 
 }  // namespace
 
-std::string WrapMessage(const ViewerState& s) {
+MessageText WrapMessage(const ViewerState& s) {
   if (!Wrapping(s)) return "Wrap OFF";
-  return "Wrap-width: " + std::to_string(s.WrapWidth) + " (WordWrap " + (s.word_wrap ? "ON)" : "OFF)");
+  char number[16];
+  MessageText t = "Wrap-width: ";
+  t += FormatDecimal(number, s.WrapWidth);
+  t += s.word_wrap ? " (WordWrap ON)" : " (WordWrap OFF)";
+  return t;
 }
 
 void ScrollLockKey(Machine& m, ViewerState& s) {
@@ -312,7 +316,10 @@ void CommandKeys(Machine& m, ViewerState& s) {
   if (Plain(s)) {
     if (Held(s, kScanF)) {
       Action(s, kScanF);
-      ShowMessage(m, s, "File: \"" + s.own_name + "\"", kStatusMessage, static_cast<uint16_t>(4 * c.MsgDelay));
+      MessageText t = "File: \"";
+      t += s.own_name.View();
+      t += '"';
+      ShowMessage(m, s, t, kStatusMessage, static_cast<uint16_t>(4 * c.MsgDelay));
     }
     if (Held(s, kScanR)) {
       Action(s, kScanR);

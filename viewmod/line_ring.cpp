@@ -1,10 +1,40 @@
 #include "viewmod/line_ring.hpp"
 
-#include <deque>
+#include <array>
 
 namespace quirn::viewmod {
 
 namespace {
+
+// The starts (position, line number) of the last lines seen, at most kMaxRingRecords of them;
+// added at either end, taken from the front.
+class StartQueue {
+ public:
+  struct Start {
+    int32_t pos, line;
+  };
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const Start& front() const { return items_[first_]; }
+  void push_back(Start v) {
+    items_[(first_ + count_) % items_.size()] = v;
+    ++count_;
+  }
+  void push_front(Start v) {
+    first_ = (first_ + items_.size() - 1) % items_.size();
+    items_[first_] = v;
+    ++count_;
+  }
+  void pop_front() {
+    first_ = (first_ + 1) % items_.size();
+    --count_;
+  }
+
+ private:
+  std::array<Start, kMaxRingRecords> items_{};
+  size_t first_ = 0;
+  size_t count_ = 0;
+};
 
 bool IsLineEnd(uint8_t c) { return c == 13 || c == 10; }
 
@@ -173,12 +203,12 @@ int32_t LineNumberAt(const ViewerState& s, int32_t pos) {
 
 void LastScreenStart(ViewerState& s, int32_t& pos, int32_t& line) {
   const size_t keep = s.geo.rows > 1 ? s.geo.rows - 1u : 1u;
-  std::deque<std::pair<int32_t, int32_t>> starts;
+  StartQueue starts;
   LineRecord rec;
   int32_t p = s.furthest_pos, n = s.furthest_line;
   while (p < s.TextSize) {
     ReadRecord(s, rec, p, n);
-    starts.emplace_back(p, n);
+    starts.push_back({p, n});
     if (starts.size() > keep) starts.pop_front();
     if (rec.next <= p) break;
     n = NumberAfter(s, rec);
@@ -186,18 +216,18 @@ void LastScreenStart(ViewerState& s, int32_t& pos, int32_t& line) {
   }
   if (starts.empty() && s.TextSize > 0) {
     const int32_t last = PreviousLineStart(s, s.TextSize);
-    starts.emplace_back(last, LineNumberAt(s, last));
+    starts.push_back({last, LineNumberAt(s, last)});
   }
-  if (starts.empty()) starts.emplace_back(0, 1);
-  while (starts.size() < keep && starts.front().first > 0) {
-    const int32_t prev = PreviousLineStart(s, starts.front().first);
+  if (starts.empty()) starts.push_back({0, 1});
+  while (starts.size() < keep && starts.front().pos > 0) {
+    const int32_t prev = PreviousLineStart(s, starts.front().pos);
     ReadRecord(s, rec, prev, 1);
     const int32_t prev_line =
-        s.RawDisplay ? LineNumberAt(s, prev) : starts.front().second - (rec.ended_by_line_end ? 1 : 0);
-    starts.emplace_front(prev, prev_line);
+        s.RawDisplay ? LineNumberAt(s, prev) : starts.front().line - (rec.ended_by_line_end ? 1 : 0);
+    starts.push_front({prev, prev_line});
   }
-  pos = starts.front().first;
-  line = starts.front().second;
+  pos = starts.front().pos;
+  line = starts.front().line;
 }
 
 }  // namespace quirn::viewmod

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "platform/machine.hpp"
 #include "viewmod/quirnm.hpp"
 
@@ -5,5 +7,8 @@ int main(int argc, char** argv) {
   quirn::MachineOptions options = quirn::Machine::HostOptions(argc, argv);
   options.full_screen = true;
   quirn::Machine m(std::move(options));
-  return quirn::RunProgram(m, quirn::viewmod::QuirnMMain);
+  // Outlives the main routine: the end procedure runs after it.
+  auto state = std::make_unique<quirn::viewmod::ViewerState>();
+  return quirn::RunProgram(
+      m, [&state](quirn::Machine& mm, const std::vector<std::string>&) { return quirn::viewmod::QuirnMMain(mm, *state); });
 }

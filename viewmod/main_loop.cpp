@@ -1,6 +1,6 @@
 #include "viewmod/main_loop.hpp"
 
-#include "platform/machine.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/frame.hpp"
 #include "viewmod/key_actions.hpp"
 #include "viewmod/keyboard_handler.hpp"

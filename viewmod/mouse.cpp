@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/machine.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/pc_calls.hpp"
 #include "viewmod/text_display.hpp"
 
@@ -78,7 +78,9 @@ void InstallMouse(Machine& m, ViewerState& s) {
   const auto paragraphs = static_cast<uint16_t>((r.bx + 15u) / 16u);
   s.mouse_state_segment = TopOfMemoryBuffer(paragraphs, static_cast<uint16_t>(0xA000 - s.video_state_segment));
   Call(m, 0x0016, 0, 0, 0, s.mouse_state_segment);
-  const FarPtr routine = m.callbacks.Register([&s](Machine&, Registers& rr) { MouseEvent(s, rr); });
+  const FarPtr routine = pc::RoutineEntry(
+      m, pc::EntryKind::kMouseEvent,
+      [](Machine&, void* state, Registers& rr) { MouseEvent(*static_cast<ViewerState*>(state), rr); }, &s);
   Call(m, 0x000C, 0, kAllEvents, routine.off, routine.seg);
   Call(m, 0x0002);
   s.mouse_in_use = true;
@@ -191,15 +193,15 @@ void ShowMouseCell(Machine& m, ViewerState& s) {
   if (s.mouse_cell_shown && s.mouse_cell_offset == offset) return;
   HideMouseCell(m, s);
   const FarPtr at{kTextSegment, offset};
-  s.mouse_cell_saved = m.memory.Read8(at);
+  s.mouse_cell_saved = pc::Read8(m, at);
   s.mouse_cell_offset = offset;
   s.mouse_cell_shown = true;
-  m.memory.Write8(at, s.settings.MouseAttr);
+  pc::Write8(m, at, s.settings.MouseAttr);
 }
 
 void HideMouseCell(Machine& m, ViewerState& s) {
   if (!s.mouse_cell_shown) return;
-  m.memory.Write8(FarPtr{kTextSegment, s.mouse_cell_offset}, s.mouse_cell_saved);
+  pc::Write8(m, FarPtr{kTextSegment, s.mouse_cell_offset}, s.mouse_cell_saved);
   s.mouse_cell_shown = false;
 }
 

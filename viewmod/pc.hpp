@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/far_bytes.hpp"
+#include "common/pc_ports.hpp"
 #include "common/program_runtime.hpp"
 #include "platform/far_ptr.hpp"
 #include "platform/registers.hpp"
@@ -24,17 +25,7 @@ class Machine;
 
 namespace quirn::pc {
 
-// Ports and the interrupt flag. Every port access is also the point at which the host build's
-// virtual PC lets time pass and delivers hardware interrupts: keep them as they are.
-uint8_t In(Machine& m, uint16_t port);
-void Out(Machine& m, uint16_t port, uint8_t value);
-void Cli(Machine& m);
-void Sti(Machine& m);
-// One pass of a busy-wait loop (a loop that waits for the timer): nothing on DOS.
-void Idle(Machine& m);
-// False when no VGA answers (the host machine's setting; on DOS the display combination of
-// INT 10h 1A00h).
-bool HasVga(Machine& m);
+// Ports and the interrupt flag: common/pc_ports.hpp.
 
 // Real-mode memory: the BIOS data area, the interrupt vectors, the text buffer at B800h.
 uint8_t Read8(Machine& m, FarPtr at);
@@ -87,6 +78,9 @@ uint16_t ErrorCode(Machine& m);
 // The text and CR LF to the standard output handle.
 void WriteLn(Machine& m, std::string_view text);
 
+// The full name of the file the program was started from (ParamStr(0)), cut at `room`
+// characters; returns the length.
+uint16_t OwnFileName(Machine& m, char* to, uint16_t room);
 // The file the program was started from, read through DOS handles (INT 21h 3Dh read-only, 42h,
 // 3Fh, 3Eh). Failures go to the run-time's pending I/O result; while one is pending every
 // operation does nothing.

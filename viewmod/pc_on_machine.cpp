@@ -1,17 +1,12 @@
 // The host build's PC (viewmod/pc.hpp): the platform's virtual PC.
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/machine.hpp"
 #include "viewmod/pc.hpp"
 
 namespace quirn::pc {
-
-uint8_t In(Machine& m, uint16_t port) { return m.In(port); }
-void Out(Machine& m, uint16_t port, uint8_t value) { m.Out(port, value); }
-void Cli(Machine& m) { m.Cli(); }
-void Sti(Machine& m) { m.Sti(); }
-void Idle(Machine& m) { m.Idle(); }
-bool HasVga(Machine& m) { return m.settings.HasVga(); }
 
 uint8_t Read8(Machine& m, FarPtr at) { return m.memory.Read8(at); }
 uint16_t Read16(Machine& m, FarPtr at) { return m.memory.Read16(at); }
@@ -51,6 +46,13 @@ void WriteLn(Machine& m, std::string_view text) { m.runtime.WriteLn(text); }
 
 namespace {
 constexpr uint8_t kReadOnly = 0;
+}
+
+uint16_t OwnFileName(Machine& m, char* to, uint16_t room) {
+  const std::string name = m.runtime.ParamStr(0);
+  const auto n = static_cast<uint16_t>(name.size() < room ? name.size() : room);
+  std::memcpy(to, name.data(), n);
+  return n;
 }
 
 // Opened for reading only, with the program's open mode put back afterwards.

@@ -1,9 +1,7 @@
 #include "viewmod/quirnm.hpp"
 
-#include <memory>
-
 #include "platform/bios/bios_data_area.hpp"
-#include "platform/machine.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/frame.hpp"
 #include "viewmod/keyboard_handler.hpp"
 #include "viewmod/main_loop.hpp"
@@ -28,7 +26,7 @@ bool SaveVideoState(Machine& m, ViewerState& s) {
   Registers r;
   r.ax = 0x1C00;
   r.cx = 0x00FF;
-  if (!m.Interrupt(0x10, r) || r.al() != 0x1C) return false;
+  if (!pc::Interrupt(m, 0x10, r) || r.al() != 0x1C) return false;
   const auto paragraphs = static_cast<uint16_t>(r.bx * 4u);  // 64-byte blocks
   s.video_state_segment = TopOfMemoryBuffer(paragraphs, 0);
   r = Registers{};
@@ -36,7 +34,7 @@ bool SaveVideoState(Machine& m, ViewerState& s) {
   r.cx = 0x00FF;
   r.es = s.video_state_segment;
   r.bx = 0;
-  m.Interrupt(0x10, r);
+  pc::Interrupt(m, 0x10, r);
   return true;
 }
 
@@ -60,18 +58,16 @@ bool KeyOrButtonDown(const ViewerState& s) { return s.keys.key_is_down || MouseB
 
 }  // namespace
 
-std::optional<int> StartViewer(Machine& m, const std::shared_ptr<ViewerState>& state) {
-  ViewerState& s = *state;
-
+std::optional<int> StartViewer(Machine& m, ViewerState& s) {
   ProbeMouse(m, s);
   ReadTextPalette(m, s.palette);
   if (!SaveVideoState(m, s)) {
-    m.runtime.WriteLn("Error: Need VGA-card to run!\x07");
+    pc::WriteLn(m, "Error: Need VGA-card to run!\x07");
     return kNoVga;
   }
-  s.geo.char_height = m.memory.Read16(bda::At(bda::kCharacterHeight));
+  s.geo.char_height = pc::Read16(m, bda::At(bda::kCharacterHeight));
   if (!ReadModuleTail(m, s)) {
-    m.runtime.WriteLn("Error: EXE/Data corrupted!");
+    pc::WriteLn(m, "Error: EXE/Data corrupted!");
     return kCorrupted;
   }
   LoadModuleConfig(m, s);
@@ -88,7 +84,7 @@ std::optional<int> StartViewer(Machine& m, const std::shared_ptr<ViewerState>& s
   do Frame(m, s);
   while (s.msg.current_height != s.msg.target_height || s.msg.target_height != s.msg.wanted_height);
 
-  m.runtime.AddExitProc([&m, state] { ShutDown(m, *state); });
+  pc::AddExitProc(m, [](Machine& mm, void* state) { ShutDown(mm, *static_cast<ViewerState*>(state)); }, &s);
   InstallKeyboardHandler(m, s);
   SetKeyboardLamps(m, s);
 
@@ -109,12 +105,10 @@ std::optional<int> StartViewer(Machine& m, const std::shared_ptr<ViewerState>& s
   return std::nullopt;
 }
 
-int QuirnMMain(Machine& m, const std::vector<std::string>&) {
-  // The state outlives this routine: the end procedure runs after it has returned or thrown.
-  auto state = std::make_shared<ViewerState>();
-  if (const auto code = StartViewer(m, state)) return *code;
-  RunViewer(m, *state);
-  state->normal_end = true;
+int QuirnMMain(Machine& m, ViewerState& s) {
+  if (const auto code = StartViewer(m, s)) return *code;
+  RunViewer(m, s);
+  s.normal_end = true;
   return 0;
 }
 

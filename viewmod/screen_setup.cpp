@@ -1,6 +1,6 @@
 #include "viewmod/screen_setup.hpp"
 
-#include "platform/machine.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/crtc.hpp"
 #include "viewmod/frame.hpp"
 #include "viewmod/mouse.hpp"
@@ -19,7 +19,7 @@ void SetupScreen(Machine& m, ViewerState& s, bool keep_offset) {
   Registers r;
   r.ax = 0x1003;
   r.bx = 0x0000;
-  m.Interrupt(0x10, r);
+  pc::Interrupt(m, 0x10, r);
   ApplyTextPalette(m, s.palette, s.dac_index_of);
   SetMouseRanges(m, s);
   SetCursorShape(m, kCursorOff, 0);

@@ -1,10 +1,9 @@
 #include "viewmod/text_display.hpp"
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/bios/bios_data_area.hpp"
-#include "platform/machine.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/line_ring.hpp"
 #include "viewmod/mouse.hpp"
 
@@ -22,10 +21,8 @@ FarPtr RowAddress(const ViewerState& s, uint16_t buffer_row) {
 // The window's rows copied inside video memory to begin at `to_row`.
 void CopyWindow(Machine& m, ViewerState& s, uint16_t to_row) {
   HideMouseCell(m, s);
-  const uint32_t bytes = uint32_t{s.geo.rows} * s.geo.columns * 2u;
-  std::vector<uint8_t> cells(bytes);
-  m.memory.ReadBlock(RowAddress(s, s.start_row), cells);
-  m.memory.WriteBlock(RowAddress(s, to_row), cells);
+  const auto bytes = static_cast<uint16_t>(s.geo.rows * s.geo.columns * 2u);
+  pc::MoveBlock(m, RowAddress(s, to_row), RowAddress(s, s.start_row), bytes);
 }
 
 void LineDown(Machine& m, ViewerState& s) {
@@ -64,11 +61,11 @@ void RequestRedraw(ViewerState& s) {
 
 void TakeGeometry(Machine& m, ViewerState& s, bool read_scan_lines) {
   Geometry& g = s.geo;
-  g.columns = std::clamp<uint16_t>(m.memory.Read16(bda::At(bda::kColumns)), 1, 255);
-  g.rows = static_cast<uint16_t>(std::clamp(m.memory.Read8(bda::At(bda::kRowsMinusOne)) + 1, 2, 100));
-  g.char_height = std::clamp<uint16_t>(m.memory.Read16(bda::At(bda::kCharacterHeight)), 1, 32);
+  g.columns = std::clamp<uint16_t>(pc::Read16(m, bda::At(bda::kColumns)), 1, 255);
+  g.rows = static_cast<uint16_t>(std::clamp(pc::Read8(m, bda::At(bda::kRowsMinusOne)) + 1, 2, 100));
+  g.char_height = std::clamp<uint16_t>(pc::Read16(m, bda::At(bda::kCharacterHeight)), 1, 32);
   if (read_scan_lines) {
-    switch (m.In(kMiscOutputRead) & 0xC0) {
+    switch (pc::In(m, kMiscOutputRead) & 0xC0) {
       case 0x80: g.scan_lines = 350; break;
       case 0xC0: g.scan_lines = 480; break;
       default: g.scan_lines = 400; break;
@@ -80,9 +77,10 @@ void TakeGeometry(Machine& m, ViewerState& s, bool read_scan_lines) {
 
 void DrawRow(Machine& m, const ViewerState& s, uint16_t buffer_row, const LineRecord& rec) {
   const uint16_t cols = s.geo.columns;
-  std::vector<uint8_t> cells(cols * 2u);
+  uint8_t cells[kMaxColumns * 2];
   const uint8_t fill = s.settings.ShowBGr ? kBackgroundChar : ' ';
-  const std::string_view text = rec.text.View();
+  const FarBytes text = rec.text.Bytes();
+  const int32_t length = rec.text.Length();
   for (uint16_t c = 0; c < cols; ++c) {
     uint8_t ch = fill, attr = s.settings.BGrAttr;
     if (!rec.HasText()) {
@@ -90,15 +88,15 @@ void DrawRow(Machine& m, const ViewerState& s, uint16_t buffer_row, const LineRe
       attr = s.settings.MarkAttr;
     } else {
       const int32_t i = int32_t{s.hoffset} + c;
-      if (i >= 0 && i < static_cast<int32_t>(text.size())) {
-        ch = static_cast<uint8_t>(text[static_cast<size_t>(i)]);
+      if (i >= 0 && i < length) {
+        ch = text[static_cast<uint32_t>(i)];
         attr = s.settings.TxtAttr;
       }
     }
     cells[2u * c] = ch;
     cells[2u * c + 1] = attr;
   }
-  m.memory.WriteBlock(RowAddress(s, buffer_row), cells);
+  pc::WriteBlock(m, RowAddress(s, buffer_row), cells, static_cast<uint16_t>(cols * 2u));
 }
 
 void DrawTextRows(Machine& m, ViewerState& s) {
@@ -109,7 +107,7 @@ void DrawTextRows(Machine& m, ViewerState& s) {
 void FillScreen(Machine& m, const ViewerState& s) {
   const uint8_t fill = s.settings.ShowBGr ? kBackgroundChar : ' ';
   for (uint16_t i = 0; i < kStripCells; ++i)
-    m.memory.Write16(FarPtr{kTextSegment, static_cast<uint16_t>(2u * i)},
+    pc::Write16(m, FarPtr{kTextSegment, static_cast<uint16_t>(2u * i)},
                      static_cast<uint16_t>(fill | (s.settings.BGrAttr << 8)));
 }
 

@@ -2,13 +2,14 @@
 // The viewer module's state: what its routines share, written by the start-up, the display, the
 // keys and the interrupt routines. One per run; the routines take it by reference.
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
+#include <optional>
 
+#include "common/far_bytes.hpp"
+#include "common/fixed_string.hpp"
 #include "common/vga_palette.hpp"
-#include "platform/memory.hpp"
+#include "platform/far_ptr.hpp"
 #include "txtpack/long_string.hpp"
 #include "txtpack/memory_reader.hpp"
 #include "txtpack/read_line.hpp"
@@ -28,6 +29,36 @@ struct LineRecord {
   bool ended_by_line_end = false;
   bool HasText() const { return !text.IsNull(); }
 };
+
+// The ring's records in place: at most the most rows the display takes (100) plus two.
+inline constexpr size_t kMaxRingRecords = 102;
+class LineRing {
+ public:
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  LineRecord& operator[](size_t i) { return records_[i]; }
+  const LineRecord& operator[](size_t i) const { return records_[i]; }
+  // Records beyond `n` give their lines back.
+  void resize(size_t n) {
+    if (n > kMaxRingRecords) n = kMaxRingRecords;
+    for (size_t i = n; i < count_; ++i) records_[i] = LineRecord{};
+    count_ = n;
+  }
+
+ private:
+  std::array<LineRecord, kMaxRingRecords> records_{};
+  size_t count_ = 0;
+};
+
+// Long enough for every message the viewer shows; a longer one is cut, beyond what its lines
+// show anyway.
+inline constexpr size_t kMessageCapacity = 512;
+using MessageText = FixedString<kMessageCapacity>;
+// The own file's full name as DOS gives it.
+using FileName = FixedString<256>;
+
+// The BIOS's column count is taken up to this.
+inline constexpr uint16_t kMaxColumns = 255;
 
 struct Geometry {
   uint16_t columns = 80;
@@ -84,12 +115,12 @@ struct Motion {
 };
 
 struct MessageState {
-  std::string text;
+  MessageText text;
   uint8_t kind = 0;
   uint16_t remaining = 0;  // frames; 0 with `timed` false means until closed
   bool timed = false;
   bool shown = false;
-  std::string last_text;
+  MessageText last_text;
   uint8_t last_kind = 0;
   bool have_last = false;
   uint16_t wanted_height = 0;  // set by ShowMessage, taken as target by the frame
@@ -114,7 +145,7 @@ struct ViewerState {
   PaletteTable palette{};
   uint8_t SpeedDivider = 0;
   uint8_t ReaderSpeedDivider = 0;
-  std::string own_name;
+  FileName own_name;
   uint32_t TableStart = 0;
   uint16_t TableSize = 0;
   uint32_t TextOffset = 0;
@@ -129,12 +160,12 @@ struct ViewerState {
   bool end_procedure_installed = false;
 
   // The text
-  uint8_t* TextBuffer = nullptr;
-  std::unique_ptr<txtpack::MemoryReader> reader;
+  FarBytes TextBuffer;
+  std::optional<txtpack::MemoryReader> reader;
 
   // Display
   Geometry geo;
-  std::vector<LineRecord> ring;  // rows + 2 records
+  LineRing ring;  // rows + 2 records
   size_t head = 0;
   int16_t pixel_offset = 0;
   bool preset_changed = false;

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int code = quirn::RunProgram(m, [&](quirn::Machine& mm, const std::vector<std::string>&) {
     for (const ReadLineSettings& settings : {chosen, ReadLineSettings{}}) {
       BufferedReader file(mm, quirn::ShortString("TEXT.TXT"), window, nullptr, 0, true);
-      quirn::txtpack::MemoryReader memory(mm, reinterpret_cast<uint8_t*>(text.data()),
+      quirn::txtpack::MemoryReader memory(mm.runtime, quirn::FarBytes(text.data()),
                                           static_cast<uint16_t>(text.size()), true);
       const std::vector<std::string> from_file = Lines(file, settings);
       if (from_file != Lines(memory, settings)) Broken("the file and memory readers cut different lines");

@@ -57,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto work = std::make_unique<uint8_t[]>(quirn::viewmod::DecompressWorkSize());
     const uint16_t result = quirn::viewmod::DecompressText(&stream, Read, Write, work.get());
     if (result != 0 || stream.out.size() != s.TextSize ||
-        std::memcmp(stream.out.data(), s.TextBuffer, s.TextSize) != 0)
+        std::memcmp(stream.out.data(), s.TextBuffer.Near(), s.TextSize) != 0)
       Broken("an accepted text is not what its stream holds");
   }
   s.reader.reset();
-  if (s.TextBuffer) m.runtime.FreeMem(s.TextBuffer, s.TextSize);
+  if (!s.TextBuffer.IsNull()) m.runtime.FreeMem(s.TextBuffer.Near(), s.TextSize);
   quirn::fuzz::CheckLeftClean(m);
   return 0;
 }

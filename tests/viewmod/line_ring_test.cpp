@@ -28,9 +28,9 @@ class LineRingTest : public ::testing::Test {
   ViewerState& Over(const std::string& text, const Layout& layout) {
     s_ = std::make_unique<ViewerState>();
     text_.assign(text.begin(), text.end());
-    s_->TextBuffer = text_.data();
+    s_->TextBuffer = FarBytes(text_.data());
     s_->TextSize = static_cast<uint16_t>(text.size());
-    s_->reader = std::make_unique<txtpack::MemoryReader>(*m_, text_.data(), s_->TextSize, true);
+    s_->reader.emplace(m_->runtime, s_->TextBuffer, s_->TextSize, true);
     s_->WrapWidth = layout.width;
     s_->word_wrap = layout.word_wrap;
     s_->RawDisplay = layout.raw;

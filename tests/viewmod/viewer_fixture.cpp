@@ -100,7 +100,7 @@ std::optional<int> ViewerRun::Guarded(const std::function<void()>& f) {
 
 std::optional<int> ViewerRun::Start() {
   std::optional<int> code;
-  if (auto ended = Guarded([&] { code = viewmod::StartViewer(*m_, state_); })) return ended;
+  if (auto ended = Guarded([&] { code = viewmod::StartViewer(*m_, *state_); })) return ended;
   if (code) return End(*code);
   return std::nullopt;
 }
