@@ -35,6 +35,7 @@ SECTIONS
   __data_paragraph = __code_end / 16;
   .data 0 : AT(HEADER_SIZE + __code_end) {
     *(.rodata .rodata.*)
+    . = ALIGN(4);
     __init_array_start = .;
     KEEP(*(SORT(.init_array.*)))
     KEEP(*(.init_array .ctors))

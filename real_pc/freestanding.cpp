@@ -44,3 +44,68 @@ size_t strlen(const char* s) {
 void __cxa_pure_virtual() { quirn::real_pc::RunError(210); }
 
 }
+
+// 64-bit division and bit scans, which gcc calls for 32-bit targets; libgcc's own are
+// protected-mode code. Shift and subtract: rare in this code, never in a loop that matters.
+namespace {
+
+unsigned long long DivideUnsigned(unsigned long long n, unsigned long long d, unsigned long long* remainder) {
+  if (d == 0) quirn::real_pc::RunError(200);
+  unsigned long long q = 0, r = 0;
+  for (int bit = 63; bit >= 0; --bit) {
+    r = r << 1 | ((n >> bit) & 1);
+    if (r >= d) {
+      r -= d;
+      q |= 1ull << bit;
+    }
+  }
+  if (remainder != nullptr) *remainder = r;
+  return q;
+}
+
+unsigned long long Magnitude(long long v) { return v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v); }
+
+}  // namespace
+
+extern "C" {
+
+unsigned long long __udivdi3(unsigned long long n, unsigned long long d) { return DivideUnsigned(n, d, nullptr); }
+
+unsigned long long __umoddi3(unsigned long long n, unsigned long long d) {
+  unsigned long long r;
+  DivideUnsigned(n, d, &r);
+  return r;
+}
+
+long long __divdi3(long long n, long long d) {
+  const unsigned long long q = DivideUnsigned(Magnitude(n), Magnitude(d), nullptr);
+  return (n < 0) != (d < 0) ? -static_cast<long long>(q) : static_cast<long long>(q);
+}
+
+long long __moddi3(long long n, long long d) {
+  unsigned long long r;
+  DivideUnsigned(Magnitude(n), Magnitude(d), &r);
+  return n < 0 ? -static_cast<long long>(r) : static_cast<long long>(r);
+}
+
+int __ctzdi2(unsigned long long v) {
+  int n = 0;
+  while (n < 64 && ((v >> n) & 1) == 0) ++n;
+  return n;
+}
+
+int __clzdi2(unsigned long long v) {
+  int n = 0;
+  while (n < 64 && ((v >> (63 - n)) & 1) == 0) ++n;
+  return n;
+}
+
+int abs(int v) { return v < 0 ? -v : v; }
+
+}
+
+// The library's checks that would throw (a position past a string's end): a range check
+// error stop, as the run-time library reports one.
+namespace std {
+[[noreturn]] void __throw_out_of_range_fmt(const char*, ...) { quirn::real_pc::RunError(201); }
+}  // namespace std

@@ -184,6 +184,15 @@ void WriteLn(Machine&, std::string_view text) {
   real_pc::WriteOut("\r\n", 2);
 }
 
+uint16_t OwnFileName(Machine& m, char* to, uint16_t room) {
+  uint16_t n = 0;
+  while (n < room && m.own_path[n] != 0) {
+    to[n] = m.own_path[n];
+    ++n;
+  }
+  return n;
+}
+
 OwnFile::OwnFile(Machine& m) : m_(m) {
   if (m.runtime.pending_io != 0) return;
   const real_pc::FileResult r = real_pc::OpenFile(m.own_path, real_pc::OpenMode::kRead);

@@ -2,7 +2,8 @@
 # Runs a DOS program in DOSBox, in a scratch folder mounted as drive C:, and hands back what it
 # did: its standard output (STDOUT.TXT) and its exit code (EXIT.TXT) in that folder.
 #
-#   dosbox_run.sh [--machine vga|ega|...] [--keys SCRIPT] [--timeout SECONDS] FOLDER COMMAND...
+#   dosbox_run.sh [--machine vga|ega|...] [--keys SCRIPT] [--timeout SECONDS] [--captures DIR]
+#                 FOLDER COMMAND...
 #
 # With --keys, DOSBox runs in a virtual X server (Xvfb) and the script's lines are carried out
 # in turn while the program runs (the key names are xdotool's):
@@ -10,7 +11,8 @@
 #   sleep MS        wait
 #   wait FILE [S]   wait until FILE appears in the folder (at most S seconds, default 20) and is
 #                   no longer growing
-# Without --keys no display is needed (SDL's dummy video driver).
+# Without --keys no display is needed (SDL's dummy video driver). --captures names the folder of
+# DOSBox's own captures (the key ctrl+F5 takes a screenshot there).
 #
 # Exit codes: 0 when DOSBox ran the program to its end, 77 when DOSBox (or, with --keys, Xvfb
 # or xdotool) is missing or cannot start, 1 on a timeout or a wait that was not met.
@@ -19,11 +21,13 @@ set -uo pipefail
 machine=vga
 keys=
 timeout=60
+captures=
 while [ $# -gt 0 ]; do
   case "$1" in
     --machine) machine=$2; shift 2 ;;
     --keys) keys=$2; shift 2 ;;
     --timeout) timeout=$2; shift 2 ;;
+    --captures) captures=$(cd "$2" && pwd) || exit 2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -73,6 +77,7 @@ autolock=false
 [dosbox]
 machine=$machine
 memsize=16
+captures=${captures:-$work}
 [render]
 frameskip=0
 [cpu]
@@ -115,6 +120,7 @@ if [ -n "$keys" ]; then
   done
   [ -s "$work/display" ] || skip "Xvfb cannot start: $(head -c 300 "$work/xvfb.log")"
   export DISPLAY=":$(tr -d '\n' <"$work/display")"
+  xdotool getmouselocation >/dev/null 2>&1 || skip "the virtual X server $DISPLAY does not answer"
 else
   export SDL_VIDEODRIVER=dummy
 fi
