@@ -7,7 +7,9 @@
 #
 # With --keys, DOSBox runs in a virtual X server (Xvfb) and the script's lines are carried out
 # in turn while the program runs (the key names are xdotool's):
-#   key NAME...     press and release each key, 0.1 s apart (ctrl+Next, alt+w, End, F12)
+#   key NAME...     press each key, hold it 40 ms as the host build's input script's `press`
+#                   does (a program that looks at its keys once a frame sees it), and let it
+#                   go; 0.1 s between keys (ctrl+Next, alt+w, End, F12)
 #   sleep MS        wait
 #   wait FILE [S]   wait until FILE appears in the folder (at most S seconds, default 20) and is
 #                   no longer growing
@@ -150,7 +152,9 @@ if [ -n "$keys" ]; then
       ''|'#'*) ;;
       key)
         for k in $args; do
-          xdotool key "$k" 2>/dev/null
+          xdotool keydown "$k" 2>/dev/null
+          sleep 0.04
+          xdotool keyup "$k" 2>/dev/null
           sleep 0.1
         done ;;
       sleep) sleep "$(awk -v ms="$args" 'BEGIN { print ms / 1000 }')" ;;
