@@ -70,13 +70,16 @@ DosCallFar:
 	popl	%ebp
 	retl
 
-# Entries of the program's own routines. Each saves every register, finds the data segment,
+# Entries of the program's own routines. Each saves every register (FS and GS too: the far
+# accessors load FS and use it in the next instruction, which an interrupt may separate), finds the data segment,
 # moves to a stack of its own unless it interrupted this program on its stack, and calls
 # DosRoutine(slot, &registers) with the registers as they came in; the routine's changes to
 # that block go back (a mouse event routine gets its event in AX..DI).
 .macro ROUTINE_ENTRY name, slot, return
 	.globl \name
 \name:
+	pushw	%fs
+	pushw	%gs
 	pushal
 	pushw	%ds
 	pushw	%es
@@ -145,6 +148,8 @@ DosCallFar:
 	popw	%es
 	popw	%ds
 	popal
+	popw	%gs
+	popw	%fs
 	\return
 	.bss
 entry_registers_\slot:	.skip 20

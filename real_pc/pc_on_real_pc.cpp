@@ -51,6 +51,11 @@ void WriteSnapshotIfWanted(Machine& m) {
   real_pc::WriteCellsSnapshot(name);
 }
 
+// Room for the decoder's work area (16,885 bytes) and a little more.
+constexpr uint16_t kNearPoolSize = 17408;
+alignas(16) uint8_t near_pool[kNearPoolSize];
+uint16_t near_pool_used = 0;
+
 struct ExitEntry {
   ExitProc proc;
   Machine* m;
@@ -156,17 +161,19 @@ FarPtr RoutineEntry(Machine& m, EntryKind kind, RoutineBody body, void* context)
 Runtime& ProgramRuntime(Machine& m) { return m.runtime; }
 
 void* GetNearMem(Machine&, uint16_t size) {
-  // A DOS block that lies inside the data segment's 64 KB: the one right behind the program.
-  const uint16_t ds = real_pc::DataSegment();
-  const uint16_t segment = real_pc::AllocateParagraphs(real_pc::ParagraphsFor(size));
-  if (segment != 0 && segment > ds && (uint32_t{static_cast<uint16_t>(segment - ds)} << 4) + size <= 0x10000u)
-    return reinterpret_cast<void*>(uintptr_t{static_cast<uint16_t>(segment - ds)} << 4);
-  if (segment != 0) real_pc::FreeBlock(segment);
-  real_pc::RunError(203);
+  // The blocks DOS hands out lie behind the program and the text, out of the data segment's
+  // reach: near blocks come from a pool in the data segment, taken and given back in turn.
+  const uint16_t rounded = static_cast<uint16_t>((size + 15u) & ~15u);
+  if (rounded < size || kNearPoolSize - near_pool_used < rounded) real_pc::RunError(203);
+  void* block = near_pool + near_pool_used;
+  near_pool_used = static_cast<uint16_t>(near_pool_used + rounded);
+  return block;
 }
 
 void FreeNearMem(Machine&, void* block, uint16_t) {
-  real_pc::FreeBlock(static_cast<uint16_t>(real_pc::DataSegment() + (reinterpret_cast<uintptr_t>(block) >> 4)));
+  // Only the last block taken goes back (blocks are used one at a time, as the decoder's area is).
+  const auto at = static_cast<uint16_t>(static_cast<uint8_t*>(block) - near_pool);
+  if (at < near_pool_used) near_pool_used = at;
 }
 
 void AddExitProc(Machine& m, ExitProc proc, void* context) {
