@@ -3,7 +3,10 @@
 # did: its standard output (STDOUT.TXT) and its exit code (EXIT.TXT) in that folder.
 #
 #   dosbox_run.sh [--machine vga|ega|...] [--keys SCRIPT] [--timeout SECONDS] [--captures DIR]
-#                 FOLDER COMMAND...
+#                 [--before COMMAND] [--after COMMAND] FOLDER COMMAND...
+#
+# --before and --after name DOS commands run before and after the program (their output is not
+# kept, their exit codes are not the one handed back).
 #
 # With --keys, DOSBox runs in a virtual X server (Xvfb) and the script's lines are carried out
 # in turn while the program runs (the key names are xdotool's):
@@ -24,12 +27,16 @@ machine=vga
 keys=
 timeout=60
 captures=
+before=
+after=
 while [ $# -gt 0 ]; do
   case "$1" in
     --machine) machine=$2; shift 2 ;;
     --keys) keys=$2; shift 2 ;;
     --timeout) timeout=$2; shift 2 ;;
     --captures) captures=$(cd "$2" && pwd) || exit 2; shift 2 ;;
+    --before) before=$2; shift 2 ;;
+    --after) after=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -65,8 +72,10 @@ trap cleanup EXIT
 # last line that holds names it.
 {
   printf '@echo off\r\n'
+  [ -n "$before" ] && printf '%s\r\n' "$before"
   printf '%s > STDOUT.TXT\r\n' "$command_line"
   for n in $(seq 0 255); do printf 'if errorlevel %d set QEXIT=%d\r\n' "$n" "$n"; done
+  [ -n "$after" ] && printf '%s\r\n' "$after"
   printf 'echo %%QEXIT%% > EXIT.TXT\r\n'
 } >"$folder/RUN.BAT"
 rm -f "$folder/EXIT.TXT" "$folder/STDOUT.TXT"
