@@ -3,8 +3,9 @@
 # did: its standard output (STDOUT.TXT) and its exit code (EXIT.TXT) in that folder.
 #
 #   dosbox_run.sh [--machine vga|ega|...] [--keys SCRIPT] [--timeout SECONDS] [--captures DIR]
-#                 [--before COMMAND] [--after COMMAND] FOLDER COMMAND...
+#                 [--before COMMAND] [--after COMMAND] [--cycles CYCLES] FOLDER COMMAND...
 #
+# --cycles sets DOSBox's cycles (default auto: 3000 instructions a millisecond in real mode).
 # --before and --after name DOS commands run before and after the program (their output is not
 # kept, their exit codes are not the one handed back).
 #
@@ -29,6 +30,7 @@ timeout=60
 captures=
 before=
 after=
+cycles=auto
 while [ $# -gt 0 ]; do
   case "$1" in
     --machine) machine=$2; shift 2 ;;
@@ -37,6 +39,7 @@ while [ $# -gt 0 ]; do
     --captures) captures=$(cd "$2" && pwd) || exit 2; shift 2 ;;
     --before) before=$2; shift 2 ;;
     --after) after=$2; shift 2 ;;
+    --cycles) cycles=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -94,7 +97,7 @@ frameskip=0
 [cpu]
 core=auto
 cputype=auto
-cycles=auto
+cycles=$cycles
 [mixer]
 nosound=true
 [speaker]
