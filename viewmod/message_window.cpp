@@ -63,7 +63,7 @@ void ShowMessage(Machine& m, ViewerState& s, std::string_view text, uint8_t kind
   for (size_t start = 0; lines < kMaxMessageLines; ++lines) {
     size_t end = start;
     while (end < shown.size() && shown[end] != '\r') ++end;
-    const std::string_view line = shown.View().substr(start, end - start);
+    const std::string_view line(shown.data() + start, end - start);
     uint8_t row[kMaxColumns * 2];
     for (uint16_t c = 0; c < cols; ++c) {
       row[2u * c] = c < std::min(line.size(), kMaxLineChars) ? static_cast<uint8_t>(line[c]) : ' ';

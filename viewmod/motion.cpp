@@ -1,7 +1,6 @@
 #include "viewmod/motion.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace quirn::viewmod {
 
@@ -99,7 +98,7 @@ void MotionUpdate(ViewerState& s) {
     mo.a = 0;
     mo.step = 0;
   } else {
-    mo.step = static_cast<uint8_t>(std::abs(mo.v) / 16);
+    mo.step = static_cast<uint8_t>((mo.v < 0 ? -mo.v : mo.v) / 16);
     mo.step_down = mo.v >= 0;
     if (mo.v == 0) mo.glide = false;
   }

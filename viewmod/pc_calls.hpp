@@ -3,7 +3,7 @@
 // which function it asks for.
 #include <cstdint>
 
-#include "platform/interrupts.hpp"
+#include "platform/registers.hpp"
 
 namespace quirn {
 class Machine;
