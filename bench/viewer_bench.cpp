@@ -12,7 +12,7 @@
 
 #include "bench/pseudo_text.hpp"
 #include "platform/machine.hpp"
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "viewmod/line_ring.hpp"
 #include "viewmod/module_loading.hpp"
 #include "viewmod/motion.hpp"

@@ -6,7 +6,7 @@
 #include "common/same_file.hpp"
 #include "common/string_helpers.hpp"
 #include "platform/machine.hpp"
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 
 namespace quirn::selfshow {
 

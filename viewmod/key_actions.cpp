@@ -8,7 +8,7 @@
 #include "viewmod/message_window.hpp"
 #include "viewmod/motion.hpp"
 #include "viewmod/mouse.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/screen_setup.hpp"
 #include "viewmod/text_display.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "viewmod/pc.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/service_calls.hpp"
 
 namespace quirn::viewmod {
 

@@ -1,7 +1,7 @@
 #include "viewmod/main_loop.hpp"
 
 #include "viewmod/pc.hpp"
-#include "viewmod/frame.hpp"
+#include "viewmod/frame_step.hpp"
 #include "viewmod/key_actions.hpp"
 #include "viewmod/keyboard_handler.hpp"
 #include "viewmod/line_ring.hpp"
@@ -52,7 +52,7 @@ bool Pass(Machine& m, ViewerState& s) {
     else
       MoveUpPixels(m, s, move->lines);
   }
-  Frame(m, s, further_key || s.key_action);
+  RunFrame(m, s, further_key || s.key_action);
   s.at_start = ViewAtStart(s);
   if (s.at_start && mo.t < 0) {
     mo.t = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "viewmod/pc.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {

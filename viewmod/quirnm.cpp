@@ -2,14 +2,14 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "viewmod/pc.hpp"
-#include "viewmod/frame.hpp"
+#include "viewmod/frame_step.hpp"
 #include "viewmod/keyboard_handler.hpp"
 #include "viewmod/main_loop.hpp"
 #include "viewmod/message_window.hpp"
 #include "viewmod/module_loading.hpp"
 #include "viewmod/motion.hpp"
 #include "viewmod/mouse.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/screen_setup.hpp"
 #include "viewmod/shut_down.hpp"
 #include "viewmod/text_display.hpp"
@@ -81,7 +81,7 @@ std::optional<int> StartViewer(Machine& m, ViewerState& s) {
 
   // The window opens over a few frames; the decoding takes less than one.
   ShowMessage(m, s, "Loading/decrunching text...", kLoadingMessage, 0);
-  do Frame(m, s);
+  do RunFrame(m, s);
   while (s.msg.current_height != s.msg.target_height || s.msg.target_height != s.msg.wanted_height);
 
   pc::AddExitProc(m, [](Machine& mm, void* state) { ShutDown(mm, *static_cast<ViewerState*>(state)); }, &s);
@@ -91,9 +91,9 @@ std::optional<int> StartViewer(Machine& m, ViewerState& s) {
   if (!LoadText(m, s)) {
     ShowMessage(m, s, "Error loading/decrunching text!", kErrorMessage, 0);
     Bell(m);
-    do Frame(m, s);
+    do RunFrame(m, s);
     while (KeyOrButtonDown(s));
-    do Frame(m, s);
+    do RunFrame(m, s);
     while (!KeyOrButtonDown(s));
     s.normal_end = true;
     return 0;

@@ -1,10 +1,10 @@
 #include "viewmod/screen_setup.hpp"
 
 #include "viewmod/pc.hpp"
-#include "viewmod/crtc.hpp"
-#include "viewmod/frame.hpp"
+#include "viewmod/scroll_registers.hpp"
+#include "viewmod/frame_step.hpp"
 #include "viewmod/mouse.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {
@@ -30,7 +30,7 @@ void SetupScreen(Machine& m, ViewerState& s, bool keep_offset) {
   s.written_start_address = 0xFFFF;
   s.msg.height_moved = true;
   if (first) s.pit_at_retrace = ReadPitCount(m);
-  Frame(m, s);
+  RunFrame(m, s);
 }
 
 }  // namespace quirn::viewmod

@@ -1,10 +1,10 @@
 #include "viewmod/shut_down.hpp"
 
 #include "viewmod/pc.hpp"
-#include "viewmod/crtc.hpp"
+#include "viewmod/scroll_registers.hpp"
 #include "viewmod/keyboard_handler.hpp"
 #include "viewmod/mouse.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {

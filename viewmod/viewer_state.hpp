@@ -10,9 +10,9 @@
 #include "common/fixed_string.hpp"
 #include "common/vga_palette.hpp"
 #include "platform/far_ptr.hpp"
-#include "txtpack/long_string.hpp"
-#include "txtpack/memory_reader.hpp"
-#include "txtpack/read_line.hpp"
+#include "txtpack/line_reader/long_string.hpp"
+#include "txtpack/line_reader/memory_reader.hpp"
+#include "txtpack/line_reader/read_line.hpp"
 #include "viewmod/module_settings.hpp"
 
 namespace quirn::viewmod {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.hpp"
-#include "txtpack/buffered_reader.hpp"
-#include "txtpack/memory_reader.hpp"
-#include "txtpack/read_line.hpp"
+#include "txtpack/line_reader/buffered_reader.hpp"
+#include "txtpack/line_reader/memory_reader.hpp"
+#include "txtpack/line_reader/read_line.hpp"
 
 namespace {
 

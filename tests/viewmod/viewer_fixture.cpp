@@ -4,7 +4,7 @@
 
 #include "platform/hardware/vga_render.hpp"
 #include "platform/image_size.hpp"
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "viewmod/main_loop.hpp"
 #include "viewmod/quirnm.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "tools/qpack/qpack.hpp"
 #include "viewmod/decompress_text.hpp"
 

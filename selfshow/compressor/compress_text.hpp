@@ -4,7 +4,7 @@
 // its state in the caller's work area and allocates nothing.
 #include <cstdint>
 
-#include "selfshow/stream_routines.hpp"
+#include "selfshow/format/stream_routines.hpp"
 
 namespace quirn::selfshow {
 

@@ -1,4 +1,4 @@
-#include "switch/dos_calls.hpp"
+#include "switch/service_calls.hpp"
 
 #include "platform/machine.hpp"
 #include "switch/image_layout.hpp"

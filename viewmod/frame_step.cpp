@@ -1,9 +1,9 @@
-#include "viewmod/frame.hpp"
+#include "viewmod/frame_step.hpp"
 
 #include "viewmod/pc.hpp"
-#include "viewmod/crtc.hpp"
+#include "viewmod/scroll_registers.hpp"
 #include "viewmod/message_window.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/service_calls.hpp"
 
 namespace quirn::viewmod {
 
@@ -19,7 +19,7 @@ void WaitForRetrace(Machine& m) {
   }
 }
 
-void Frame(Machine& m, ViewerState& s, bool key_closes) {
+void RunFrame(Machine& m, ViewerState& s, bool key_closes) {
   MessageFrameStep(s, key_closes);
 
   // The channel counts down; the difference is taken modulo its 16 bits.

@@ -1,4 +1,4 @@
-#include "txtpack/buffered_reader.hpp"
+#include "txtpack/line_reader/buffered_reader.hpp"
 
 #include "platform/machine.hpp"
 

@@ -1,4 +1,4 @@
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/service_calls.hpp"
 
 #include "platform/bios/bios_data_area.hpp"
 #include "viewmod/pc.hpp"

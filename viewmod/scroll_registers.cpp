@@ -1,4 +1,4 @@
-#include "viewmod/crtc.hpp"
+#include "viewmod/scroll_registers.hpp"
 
 #include "viewmod/pc.hpp"
 

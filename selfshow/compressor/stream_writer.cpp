@@ -1,4 +1,4 @@
-#include "selfshow/stream_writer.hpp"
+#include "selfshow/compressor/stream_writer.hpp"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "selfshow/match_tree.hpp"
+#include "selfshow/compressor/match_tree.hpp"
 
 #include <bit>
 #include <cstring>

@@ -8,7 +8,7 @@
 
 #include "common/short_string.hpp"
 #include "platform/runtime/binary_file.hpp"
-#include "txtpack/text_reader.hpp"
+#include "txtpack/line_reader/text_reader.hpp"
 
 namespace quirn {
 class Machine;

@@ -1,4 +1,4 @@
-#include "selfshow/code_model.hpp"
+#include "selfshow/format/code_model.hpp"
 
 namespace quirn::selfshow {
 

@@ -1,4 +1,4 @@
-#include "txtpack/text_reader.hpp"
+#include "txtpack/line_reader/text_reader.hpp"
 
 namespace quirn::txtpack {
 

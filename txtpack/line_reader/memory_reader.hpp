@@ -3,7 +3,7 @@
 // so Size and Count are the text's size and Start is 0.
 #include <cstdint>
 
-#include "txtpack/text_reader.hpp"
+#include "txtpack/line_reader/text_reader.hpp"
 
 namespace quirn::txtpack {
 

@@ -1,8 +1,8 @@
-#include "txtpack/read_line.hpp"
+#include "txtpack/line_reader/read_line.hpp"
 
 #include <algorithm>
 
-#include "txtpack/byte_scan.hpp"
+#include "txtpack/line_reader/byte_scan.hpp"
 
 namespace quirn::txtpack {
 

@@ -3,8 +3,8 @@
 // of each byte first, and full blocks of 8,192 bytes go to the caller's write routine.
 #include <cstdint>
 
-#include "selfshow/code_model.hpp"
-#include "selfshow/stream_routines.hpp"
+#include "selfshow/format/code_model.hpp"
+#include "selfshow/format/stream_routines.hpp"
 
 namespace quirn::selfshow {
 

@@ -1,4 +1,4 @@
-#include "txtpack/memory_reader.hpp"
+#include "txtpack/line_reader/memory_reader.hpp"
 
 namespace quirn::txtpack {
 

@@ -10,7 +10,7 @@ class Machine;
 
 namespace quirn::viewmod {
 
-void Frame(Machine& m, ViewerState& s, bool key_closes = false);
+void RunFrame(Machine& m, ViewerState& s, bool key_closes = false);
 // Waits for the end and then the start of a vertical retrace.
 void WaitForRetrace(Machine& m);
 

@@ -1,12 +1,12 @@
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 
 #include <cstddef>
 #include <cstring>
 #include <new>
 
-#include "selfshow/code_model.hpp"
-#include "selfshow/match_tree.hpp"
-#include "selfshow/stream_writer.hpp"
+#include "selfshow/format/code_model.hpp"
+#include "selfshow/compressor/match_tree.hpp"
+#include "selfshow/compressor/stream_writer.hpp"
 
 namespace quirn::selfshow {
 
