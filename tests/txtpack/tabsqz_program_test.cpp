@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <regex>
@@ -82,22 +83,38 @@ TEST_F(TabSqzProgramTest, StopsAndRefusals) {
   }
 }
 
-TEST_F(TabSqzProgramTest, AFailedWriteKeepsWhatWasWritten) {
+// A disk that fills, whether the host says so or the fault setting: the run ends with the write
+// error and leaves nothing of its output; an older output comes through byte for byte.
+TEST_F(TabSqzProgramTest, AFailedWriteLeavesNoOutputAndTheOlderFileAsItWas) {
   std::string in;
-  for (int i = 0; i < 2000; ++i) in += "line " + std::to_string(i) + "        end\r\n";
+  for (int i = 0; i < 20000; ++i) in += "line " + std::to_string(i) + "        end\r\n";
   test::WriteFile(dir / "in.txt", in);
-  ASSERT_EQ(Tabsqz({"in.txt", "full.txt"}).exit_code, 0);
-  const std::string full = test::ReadFile(dir / "FULL.TXT");
-  // The host refuses to let the file grow past a limit: the write comes up short.
-  const test::RunResult r = test::Run(
-      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" in.txt out.txt", test::BinPath("tabsqz")},
-      dir.path());
-  EXPECT_EQ(r.exit_code, 101) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("with Level 1\\.\\.\\.Runtime error 101 at "))) << r.out;
-  const std::string out = test::ReadFile(dir / "OUT.TXT");
-  EXPECT_GT(out.size(), 0u);
-  EXPECT_LT(out.size(), full.size());
-  EXPECT_EQ(out, full.substr(0, out.size()));
+  const std::string older = "the older output\r\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    std::map<std::string, std::string> env;
+  } cases[] = {
+      // The host refuses to let the file grow past a limit: the write comes up short.
+      {"host limit", {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 40; exec \"$0\" in.txt out.txt", test::BinPath("tabsqz")}, {}},
+      {"fault setting", {test::BinPath("tabsqz"), "in.txt", "out.txt"}, {{"QUIRN_DISK_FULL_AFTER", "70000"}}},
+  };
+  for (const auto& c : cases) {
+    for (const bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (existing ? ", existing output" : ", no output yet"));
+      std::filesystem::remove(dir / "out.txt");
+      if (existing) test::WriteFile(dir / "out.txt", older);
+      const test::RunResult r = test::Run(c.argv, dir.path(), c.env);
+      EXPECT_EQ(r.exit_code, 101) << r.out;
+      EXPECT_TRUE(std::regex_search(r.out, std::regex("with Level 1\\.\\.\\.Runtime error 101 at "))) << r.out;
+      if (existing) {
+        EXPECT_EQ(test::ReadFile(dir / "out.txt"), older);
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+      }
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), existing ? 2 : 1);
+    }
+  }
 }
 
 // Started with its standard output closed, the program's messages must not land in the files it
