@@ -68,7 +68,7 @@ uint16_t WriteOutput(void* user_data, const uint8_t* buffer, uint16_t count) {
 // The destination must be the file named, and not a file the copy reads from: that would be
 // overwritten while read.
 void RefuseOwnFiles(SelfShow& s, const std::vector<std::string>& args) {
-  if (args.size() > 1 && args[1].size() > ShortString::kMaxLength)
+  if ((args.size() > 1 && args[1].size() > ShortString::kMaxLength) || (args.size() == 1 && s.DestName.Empty()))
     FailWith(s, "ERROR: Destination name longer than 255 characters!");
   const std::string dest = "ERROR: Destination '" + s.DestName.Str() + "'";
   if (NamesOneFile(s.m, s.DestName, s.InputName)) FailWith(s, dest + " is the inputfile itself!");
