@@ -1,13 +1,16 @@
 // Runs of the built program: console bytes, exit codes and output files, and packed texts
 // checked against GNU expand.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <regex>
 
+#include "tests/support/started_process.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace quirn::txtpack {
@@ -114,6 +117,52 @@ TEST_F(TabSqzProgramTest, AFailedWriteLeavesNoOutputAndTheOlderFileAsItWas) {
       }
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), existing ? 2 : 1);
     }
+  }
+}
+
+// SIGINT, SIGTERM or SIGHUP while the output is being written: the run ends by the signal and
+// the older output comes through byte for byte, with nothing of the run left beside it.
+TEST_F(TabSqzProgramTest, AnEndingSignalWhileWritingLeavesTheOlderOutputAsItWas) {
+  std::string in;
+  for (int i = 0; i < 300000; ++i) in += "line " + std::to_string(i) + "        end\r\n";
+  test::WriteFile(dir / "in.txt", in);
+  const std::string older = "the older output\r\n";
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(sig));
+    test::WriteFile(dir / "out.txt", older);
+    EXPECT_EQ(test::SignalMidWrite(dir.path(), {test::BinPath("tabsqz"), "in.txt", "out.txt"}, sig), 128 + sig);
+    EXPECT_EQ(test::ReadFile(dir / "out.txt"), older);
+    EXPECT_FALSE(test::HoldsHiddenFile(dir.path()));
+  }
+}
+
+// Names are held in 255 characters: a longer one is refused before any file is touched, rather
+// than cut to the name of another file.
+TEST_F(TabSqzProgramTest, NamesLongerThan255CharactersAreRefused) {
+  test::WriteFile(dir / "in.txt", "a        b\r\n");
+  for (const size_t length : {256u, 300u}) {
+    // The cut name names an existing file, which must stay untouched.
+    const std::string cut_dir(200, 'd');
+    std::filesystem::create_directory(dir / cut_dir);
+    const std::string long_out = cut_dir + "/" + std::string(length - cut_dir.size() - 1, 'o');
+    const std::string cut_name = long_out.substr(0, 255);
+    test::WriteFile(dir / cut_name, "precious");
+    struct Case {
+      std::vector<std::string> args;
+      const char* message;
+    } cases[] = {
+        {{"in.txt", long_out}, "ERROR: Outfile name longer than 255 characters!\r\n"},
+        {{long_out, "new.txt"}, "ERROR: Infile name longer than 255 characters!\r\n"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(length) + " " + c.message);
+      const test::RunResult r = Tabsqz(c.args);
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_TRUE(r.out.ends_with(c.message)) << r.out;
+      EXPECT_EQ(test::ReadFile(dir / cut_name), "precious");
+      EXPECT_FALSE(test::FileExists(dir / "NEW.TXT"));
+    }
+    std::filesystem::remove_all(dir / cut_dir);
   }
 }
 
