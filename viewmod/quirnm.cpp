@@ -1,7 +1,6 @@
 #include "viewmod/quirnm.hpp"
 
 #include "platform/bios/bios_data_area.hpp"
-#include "viewmod/pc.hpp"
 #include "viewmod/frame_step.hpp"
 #include "viewmod/keyboard_handler.hpp"
 #include "viewmod/main_loop.hpp"
@@ -9,10 +8,12 @@
 #include "viewmod/module_loading.hpp"
 #include "viewmod/motion.hpp"
 #include "viewmod/mouse.hpp"
-#include "viewmod/service_calls.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/screen_setup.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/shut_down.hpp"
 #include "viewmod/text_display.hpp"
+#include "viewmod/without_screen.hpp"
 
 namespace quirn::viewmod {
 
@@ -106,6 +107,7 @@ std::optional<int> StartViewer(Machine& m, ViewerState& s) {
 }
 
 int QuirnMMain(Machine& m, ViewerState& s) {
+  if (const auto code = ViewWithoutScreen(m, s)) return *code;
   if (const auto code = StartViewer(m, s)) return *code;
   RunViewer(m, s);
   s.normal_end = true;
