@@ -23,23 +23,23 @@ void RunFrame(Machine& m, ViewerState& s, bool key_closes) {
   MessageFrameStep(s, key_closes);
 
   // The channel counts down; the difference is taken modulo its 16 bits.
-  while (static_cast<uint16_t>(s.pit_at_retrace - ReadPitCount(m)) < s.settings.DelayCLI) pc::Idle(m);
+  while (static_cast<uint16_t>(s.motion.pit_at_retrace - ReadPitCount(m)) < s.settings.DelayCLI) pc::Idle(m);
 
-  const uint16_t start = static_cast<uint16_t>(s.start_row * s.geo.columns);
-  if (start != s.written_start_address) {
+  const uint16_t start = static_cast<uint16_t>(s.layout.start_row * s.layout.columns);
+  if (start != s.layout.written_start_address) {
     SetStartAddress(m, start);
-    s.written_start_address = start;
+    s.layout.written_start_address = start;
   }
-  const bool preset = s.preset_changed;
+  const bool preset = s.layout.preset_changed;
   // Only for the short wait in which the new preset row scan must land in the retrace.
   const bool cli = preset && !s.settings.NoCLI;
   if (cli) pc::Cli(m);
   WaitForRetrace(m);
   if (preset) {
-    SetPresetRowScan(m, static_cast<uint8_t>(s.pixel_offset));
-    s.preset_changed = false;
+    SetPresetRowScan(m, static_cast<uint8_t>(s.layout.pixel_offset));
+    s.layout.preset_changed = false;
   }
-  s.pit_at_retrace = ReadPitCount(m);
+  s.motion.pit_at_retrace = ReadPitCount(m);
   if (cli) pc::Sti(m);
   if (s.motion.frame_counter < 0xFFFF) ++s.motion.frame_counter;
 

@@ -109,8 +109,8 @@ void KeyboardInterrupt(Machine& m, ViewerState& s) {
     k.prefix_e0 = k.prefix_e1 = false;
   }
   // Once: the keys are still held while the end procedure runs, and a repeat must not end it.
-  if (!s.emergency && k.table[kScanCtrl] && k.table[kScanAlt] && k.table[kScanEsc]) {
-    s.emergency = true;
+  if (!s.ending.emergency && k.table[kScanCtrl] && k.table[kScanAlt] && k.table[kScanEsc]) {
+    s.ending.emergency = true;
     Bell(m);
     pc::Halt(m, 0);
   }

@@ -45,14 +45,14 @@ void SetUpViewing(ViewerState& s) {
   mo.speed = static_cast<uint8_t>(c.Speed);
   mo.divider = s.SpeedDivider;
   if (c.WrapEnabled || c.WrapAtWords) {
-    s.WrapWidth = s.geo.columns;
-    s.word_wrap = c.WrapAtWords != 0;
+    s.view.WrapWidth = s.layout.columns;
+    s.view.word_wrap = c.WrapAtWords != 0;
   } else {
-    s.WrapWidth = kNoWrap;
-    s.word_wrap = false;
+    s.view.WrapWidth = kNoWrap;
+    s.view.word_wrap = false;
   }
-  s.posbar_on = c.PosBarLen != 0;
-  s.posbar_len = c.PosBarLen;
+  s.layout.posbar_on = c.PosBarLen != 0;
+  s.layout.posbar_len = c.PosBarLen;
 }
 
 bool KeyOrButtonDown(const ViewerState& s) { return s.keys.key_is_down || MouseButtons(s) != 0; }
@@ -66,7 +66,7 @@ std::optional<int> StartViewer(Machine& m, ViewerState& s) {
     pc::WriteLn(m, "Error: Need VGA-card to run!\x07");
     return kNoVga;
   }
-  s.geo.char_height = pc::Read16(m, bda::At(bda::kCharacterHeight));
+  s.layout.char_height = pc::Read16(m, bda::At(bda::kCharacterHeight));
   if (!ReadModuleTail(m, s)) {
     pc::WriteLn(m, "Error: EXE/Data corrupted!");
     return kCorrupted;
@@ -96,7 +96,7 @@ std::optional<int> StartViewer(Machine& m, ViewerState& s) {
     while (KeyOrButtonDown(s));
     do RunFrame(m, s);
     while (!KeyOrButtonDown(s));
-    s.normal_end = true;
+    s.ending.normal_end = true;
     return 0;
   }
 
@@ -110,7 +110,7 @@ int QuirnMMain(Machine& m, ViewerState& s) {
   if (const auto code = ViewWithoutScreen(m, s)) return *code;
   if (const auto code = StartViewer(m, s)) return *code;
   RunViewer(m, s);
-  s.normal_end = true;
+  s.ending.normal_end = true;
   return 0;
 }
 

@@ -18,10 +18,10 @@ void ShutDown(Machine& m, ViewerState& s) {
   SpeakerOff(m);
   RemoveMouse(m, s);
   RemoveKeyboardHandler(m, s);
-  if (s.reader && s.reader->Opened) s.reader->Done();
+  if (s.view.reader && s.view.reader->Opened) s.view.reader->Done();
   // The program ends anyway; the block goes back so that the heap is whole for whoever runs on.
-  if (!s.TextBuffer.IsNull()) rt::FreeMem(pc::ProgramRuntime(m), s.TextBuffer, s.TextSize);
-  s.TextBuffer = FarBytes();
+  if (!s.view.TextBuffer.IsNull()) rt::FreeMem(pc::ProgramRuntime(m), s.view.TextBuffer, s.file.TextSize);
+  s.view.TextBuffer = FarBytes();
 
   for (uint16_t i = 0; i < kTextBufferCells; ++i)
     pc::Write16(m, FarPtr{kTextSegment, static_cast<uint16_t>(2u * i)}, kBlankCell);
@@ -41,9 +41,9 @@ void ShutDown(Machine& m, ViewerState& s) {
   r.dx = 0;
   pc::Interrupt(m, 0x10, r);
 
-  if (s.emergency) pc::WriteLn(m, "QUIRN: Emergency exit!");
+  if (s.ending.emergency) pc::WriteLn(m, "QUIRN: Emergency exit!");
   if (pc::ErrorCode(m) != 0) pc::WriteLn(m, "QUIRN: Fatal Runtime-Error occured!");
-  if (s.normal_end) EmptyKeyboardBuffer(m);
+  if (s.ending.normal_end) EmptyKeyboardBuffer(m);
 }
 
 }  // namespace quirn::viewmod

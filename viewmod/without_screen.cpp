@@ -19,7 +19,7 @@ std::optional<int> ViewWithoutScreen(Machine& m, ViewerState& s) {
     pc::WriteLn(m, "Error loading/decrunching text!");
     return kLoadFailed;
   }
-  pc::WriteBytes(m, s.TextBuffer, s.TextSize);
+  pc::WriteBytes(m, s.view.TextBuffer, s.file.TextSize);
   return 0;
 }
 

@@ -109,7 +109,7 @@ std::optional<int> ViewerRun::Pass() {
   bool end = false;
   if (auto ended = Guarded([&] { end = viewmod::Pass(*m_, *state_); })) return ended;
   if (end) {
-    state_->normal_end = true;
+    state_->ending.normal_end = true;
     return End(0);
   }
   return std::nullopt;
