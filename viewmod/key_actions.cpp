@@ -169,6 +169,44 @@ void DownOrUp(Machine& m, ViewerState& s, bool down) {
   }
 }
 
+void PositionBarKey(Machine&, ViewerState& s) {
+  if (s.layout.posbar_on) {
+    s.layout.posbar_on = false;
+  } else {
+    s.layout.posbar_on = true;
+    s.layout.posbar_len = s.settings.PosBarLen == 0 ? 65535 : s.settings.PosBarLen;
+  }
+  s.redraw.status = true;
+}
+
+void RawDisplayKey(Machine&, ViewerState& s) {
+  s.view.RawDisplay = !s.view.RawDisplay;
+  s.settings.ShowOfs = s.view.RawDisplay;
+  if (s.view.RawDisplay && !Wrapping(s)) s.view.WrapWidth = s.layout.columns;
+  Relayout(s);
+}
+
+// The Alt keys, in the order a pass looks at them. Most turn a setting on or off and show a
+// message saying so (none: the status line shows it); `before` and `after` run around the change.
+struct AltToggle {
+  uint8_t key;
+  void (*before)(Machine&, ViewerState&);
+  uint8_t ModuleSettings::*setting;  // none: the key is an action of its own
+  std::string_view on, off;
+  void (*after)(Machine&, ViewerState&);
+};
+constexpr AltToggle kAltToggles[] = {
+    {kScanS, nullptr, &ModuleSettings::Sound, "Sound ON", "Sound OFF", nullptr},
+    {kScanL, nullptr, &ModuleSettings::ShowOfs, {}, {}, [](Machine&, ViewerState& s) { s.redraw.status = true; }},
+    {kScanP, nullptr, nullptr, {}, {}, PositionBarKey},
+    {kScanC, HideMouseCell, &ModuleSettings::MouseCursor, {}, {}, nullptr},
+    {kScanK, nullptr, &ModuleSettings::CallOldKbHandler, "Old keyboard handler ENABLED.",
+     "Old keyboard handler DISABLED.", nullptr},
+    {kScanT, nullptr, nullptr, {}, {}, RawDisplayKey},
+    {kScanA, nullptr, &ModuleSettings::AutoStop, "Autostop: ON", "Autostop: OFF",
+     [](Machine&, ViewerState& s) { WorkOutSpeed(s); }},
+};
+
 }  // namespace
 
 MessageText WrapMessage(const ViewerState& s) {
@@ -341,48 +379,13 @@ void CommandKeys(Machine& m, ViewerState& s) {
     }
   }
   if (AltHeld(s)) {
-    if (Held(s, kScanS)) {
-      Action(s, kScanS);
-      c.Sound = !c.Sound;
-      Status(m, s, c.Sound ? "Sound ON" : "Sound OFF");
-    }
-    if (Held(s, kScanL)) {
-      Action(s, kScanL);
-      c.ShowOfs = !c.ShowOfs;
-      s.redraw.status = true;
-    }
-    if (Held(s, kScanP)) {
-      Action(s, kScanP);
-      if (s.layout.posbar_on) {
-        s.layout.posbar_on = false;
-      } else {
-        s.layout.posbar_on = true;
-        s.layout.posbar_len = c.PosBarLen == 0 ? 65535 : c.PosBarLen;
-      }
-      s.redraw.status = true;
-    }
-    if (Held(s, kScanC)) {
-      Action(s, kScanC);
-      HideMouseCell(m, s);
-      c.MouseCursor = !c.MouseCursor;
-    }
-    if (Held(s, kScanK)) {
-      Action(s, kScanK);
-      c.CallOldKbHandler = !c.CallOldKbHandler;
-      Status(m, s, c.CallOldKbHandler ? "Old keyboard handler ENABLED." : "Old keyboard handler DISABLED.");
-    }
-    if (Held(s, kScanT)) {
-      Action(s, kScanT);
-      s.view.RawDisplay = !s.view.RawDisplay;
-      c.ShowOfs = s.view.RawDisplay;
-      if (s.view.RawDisplay && !Wrapping(s)) s.view.WrapWidth = s.layout.columns;
-      Relayout(s);
-    }
-    if (Held(s, kScanA)) {
-      Action(s, kScanA);
-      c.AutoStop = !c.AutoStop;
-      WorkOutSpeed(s);
-      Status(m, s, c.AutoStop ? "Autostop: ON" : "Autostop: OFF");
+    for (const AltToggle& t : kAltToggles) {
+      if (!Held(s, t.key)) continue;
+      Action(s, t.key);
+      if (t.before) t.before(m, s);
+      if (t.setting) c.*t.setting = !(c.*t.setting);
+      if (t.after) t.after(m, s);
+      if (t.setting && !t.on.empty()) Status(m, s, c.*t.setting ? t.on : t.off);
     }
   }
   if (CtrlHeld(s) && Held(s, kScanR)) {

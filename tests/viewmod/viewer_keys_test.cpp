@@ -189,6 +189,37 @@ TEST(ViewerKeys, ScrollingDownStopsWithTheLastLineOnTheLastRowAboveTheStatusLine
   EXPECT_TRUE(Status(run).starts_with("Line:    17 -    40\xB3T-EOF")) << Status(run);
 }
 
+TEST(ViewerKeys, AltTogglesTurnTheirSettingOverAndSayWhichWay) {
+  struct Case {
+    uint8_t key;
+    uint8_t viewmod::ModuleSettings::*setting;
+    std::string first, second;  // what the screen shows after the first and the second press
+  };
+  const Case cases[] = {
+      {kS, &viewmod::ModuleSettings::Sound, "Sound OFF", "Sound ON"},
+      {0x25, &viewmod::ModuleSettings::CallOldKbHandler, "Old keyboard handler ENABLED.",
+       "Old keyboard handler DISABLED."},
+      {0x1E, &viewmod::ModuleSettings::AutoStop, "Autostop: OFF", "Autostop: ON"},
+      {0x26, &viewmod::ModuleSettings::ShowOfs, "Ofs:", "Line:"},  // no message: the status line
+      {0x2E, &viewmod::ModuleSettings::MouseCursor, "Line:", "Line:"},
+  };
+  for (const Case& c : cases) {
+    ViewerRun run(SelfViewingFile(Lines(60)));
+    ASSERT_EQ(run.Start(), std::nullopt);
+    run.Passes(10);
+    const uint8_t before = run.state().settings.*c.setting;
+    Chord(run, {kAlt}, c.key);
+    run.Passes(10);
+    EXPECT_EQ(run.state().settings.*c.setting, before ? 0 : 1) << c.first;
+    EXPECT_TRUE(Shows(run, c.first)) << c.first;
+    Chord(run, {kAlt}, c.key);
+    run.Passes(10);
+    EXPECT_EQ(run.state().settings.*c.setting, before) << c.second;
+    EXPECT_TRUE(Shows(run, c.second)) << c.second;
+    EXPECT_EQ(Shows(run, "Old keyboard"), c.key == 0x25) << c.first;
+  }
+}
+
 TEST(ViewerKeys, MessageWindowOpensAndClosesByItsStepAndGivesThePulsedColourBack) {
   ViewerRun run(SelfViewingFile(Lines(60)));
   ASSERT_EQ(run.Start(), std::nullopt);
