@@ -74,12 +74,12 @@ void LoadTextOfTheLongestText(benchmark::State& state) {
   auto m = MakeMachine(out);
   for (auto _ : state) {
     quirn::viewmod::ViewerState s;
-    s.file.own_name = m->runtime.ParamStr(0);
+    s.file.own_name = std::string_view(m->runtime.ParamStr(0));
     s.file.TextOffset = 1024;
     s.file.TextSize = 65535;
     if (!quirn::viewmod::LoadText(*m, s)) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(s.view.TextBuffer);
-    m->runtime.FreeMem(s.view.TextBuffer, s.file.TextSize);
+    m->runtime.FreeMem(s.view.TextBuffer.Near(), s.file.TextSize);
     s.view.reader.reset();
   }
   state.SetBytesProcessed(state.iterations() * 65535);
@@ -92,7 +92,7 @@ void FrameWorkWhileScrolling(benchmark::State& state) {
   quirn::StringOutputSink out;
   auto m = MakeMachine(out);
   quirn::viewmod::ViewerState s;
-  s.file.own_name = m->runtime.ParamStr(0);
+  s.file.own_name = std::string_view(m->runtime.ParamStr(0));
   s.file.TextOffset = 1024;
   s.file.TextSize = 65535;
   quirn::viewmod::LoadText(*m, s);
@@ -128,9 +128,9 @@ void LineUpThroughOneParagraph(benchmark::State& state) {
     if (c == '\r' || c == '\n') c = ' ';
   std::vector<uint8_t> bytes(text.begin(), text.end());
   quirn::viewmod::ViewerState s;
-  s.view.TextBuffer = bytes.data();
+  s.view.TextBuffer = quirn::FarBytes(bytes.data());
   s.file.TextSize = static_cast<uint16_t>(bytes.size());
-  s.view.reader = std::make_unique<quirn::txtpack::MemoryReader>(*m, bytes.data(), s.file.TextSize, true);
+  s.view.reader.emplace(m->runtime, s.view.TextBuffer, s.file.TextSize, true);
   s.view.WrapWidth = 80;
   s.view.furthest_pos = 0;
   int32_t pos = 0, line = 1;

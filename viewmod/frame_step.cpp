@@ -1,8 +1,8 @@
 #include "viewmod/frame_step.hpp"
 
+#include "viewmod/message_window.hpp"
 #include "viewmod/pc.hpp"
 #include "viewmod/scroll_registers.hpp"
-#include "viewmod/message_window.hpp"
 #include "viewmod/service_calls.hpp"
 
 namespace quirn::viewmod {

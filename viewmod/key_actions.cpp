@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "viewmod/pc.hpp"
 #include "viewmod/keyboard_handler.hpp"
 #include "viewmod/line_ring.hpp"
 #include "viewmod/message_window.hpp"
 #include "viewmod/motion.hpp"
 #include "viewmod/mouse.hpp"
-#include "viewmod/service_calls.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/screen_setup.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {

@@ -1,12 +1,12 @@
 #include "viewmod/main_loop.hpp"
 
-#include "viewmod/pc.hpp"
 #include "viewmod/frame_step.hpp"
 #include "viewmod/key_actions.hpp"
 #include "viewmod/keyboard_handler.hpp"
 #include "viewmod/line_ring.hpp"
 #include "viewmod/motion.hpp"
 #include "viewmod/mouse.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/status_line.hpp"
 #include "viewmod/text_display.hpp"
 

@@ -145,4 +145,10 @@ bool LoadText(Machine& m, ViewerState& s) {
   return result == 0 && context.stored == s.file.TextSize;
 }
 
+void ReleaseText(Machine& m, ViewerState& s) {
+  if (s.view.reader && s.view.reader->Opened) s.view.reader->Done();
+  if (!s.view.TextBuffer.IsNull()) rt::FreeMem(pc::ProgramRuntime(m), s.view.TextBuffer, s.file.TextSize);
+  s.view.TextBuffer = FarBytes();
+}
+
 }  // namespace quirn::viewmod

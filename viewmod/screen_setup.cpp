@@ -1,9 +1,9 @@
 #include "viewmod/screen_setup.hpp"
 
-#include "viewmod/pc.hpp"
-#include "viewmod/scroll_registers.hpp"
 #include "viewmod/frame_step.hpp"
 #include "viewmod/mouse.hpp"
+#include "viewmod/pc.hpp"
+#include "viewmod/scroll_registers.hpp"
 #include "viewmod/service_calls.hpp"
 #include "viewmod/text_display.hpp"
 

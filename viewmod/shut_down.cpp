@@ -1,9 +1,10 @@
 #include "viewmod/shut_down.hpp"
 
+#include "viewmod/keyboard_handler.hpp"
+#include "viewmod/module_loading.hpp"
+#include "viewmod/mouse.hpp"
 #include "viewmod/pc.hpp"
 #include "viewmod/scroll_registers.hpp"
-#include "viewmod/keyboard_handler.hpp"
-#include "viewmod/mouse.hpp"
 #include "viewmod/service_calls.hpp"
 #include "viewmod/text_display.hpp"
 
@@ -18,10 +19,8 @@ void ShutDown(Machine& m, ViewerState& s) {
   SpeakerOff(m);
   RemoveMouse(m, s);
   RemoveKeyboardHandler(m, s);
-  if (s.view.reader && s.view.reader->Opened) s.view.reader->Done();
   // The program ends anyway; the block goes back so that the heap is whole for whoever runs on.
-  if (!s.view.TextBuffer.IsNull()) rt::FreeMem(pc::ProgramRuntime(m), s.view.TextBuffer, s.file.TextSize);
-  s.view.TextBuffer = FarBytes();
+  ReleaseText(m, s);
 
   for (uint16_t i = 0; i < kTextBufferCells; ++i)
     pc::Write16(m, FarPtr{kTextSegment, static_cast<uint16_t>(2u * i)}, kBlankCell);

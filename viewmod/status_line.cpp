@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "viewmod/pc.hpp"
 #include "viewmod/line_ring.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {

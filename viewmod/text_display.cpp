@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/bios/bios_data_area.hpp"
-#include "viewmod/pc.hpp"
 #include "viewmod/line_ring.hpp"
 #include "viewmod/mouse.hpp"
+#include "viewmod/pc.hpp"
 
 namespace quirn::viewmod {
 

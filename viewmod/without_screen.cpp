@@ -15,12 +15,13 @@ std::optional<int> ViewWithoutScreen(Machine& m, ViewerState& s) {
   if (!ReadModuleTail(m, s)) return std::nullopt;
   if (!to_output) return pc::NoteNothingToShowOn(m);
   // Nothing of a text that cannot be decoded whole reaches the output, only the message.
-  if (!LoadText(m, s)) {
+  const bool loaded = LoadText(m, s);
+  if (loaded)
+    pc::WriteBytes(m, s.view.TextBuffer, s.file.TextSize);
+  else
     pc::WriteLn(m, "Error loading/decrunching text!");
-    return kLoadFailed;
-  }
-  pc::WriteBytes(m, s.view.TextBuffer, s.file.TextSize);
-  return 0;
+  ReleaseText(m, s);
+  return loaded ? 0 : kLoadFailed;
 }
 
 }  // namespace quirn::viewmod

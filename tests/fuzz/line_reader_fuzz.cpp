@@ -12,10 +12,11 @@
 namespace {
 
 using quirn::txtpack::BufferedReader;
+using quirn::txtpack::TextReader;
 using quirn::txtpack::LongString;
 using quirn::txtpack::ReadLineSettings;
 
-std::vector<std::string> Lines(BufferedReader& reader, const ReadLineSettings& settings) {
+std::vector<std::string> Lines(TextReader& reader, const ReadLineSettings& settings) {
   std::vector<std::string> lines;
   for (;;) {
     LongString line;

@@ -4,8 +4,8 @@
 // at its last break character when it has one.
 #include <cstdint>
 
-#include "txtpack/line_reader/text_reader.hpp"
 #include "txtpack/line_reader/long_string.hpp"
+#include "txtpack/line_reader/text_reader.hpp"
 
 namespace quirn::txtpack {
 
