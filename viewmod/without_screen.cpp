@@ -8,7 +8,21 @@
 namespace quirn::viewmod {
 
 namespace {
+
 constexpr int kLoadFailed = 1;
+
+// The text's block goes back however the writing ends, a run-time error stop included, as the
+// end procedure gives it back on a screen.
+struct TextRelease {
+  Machine& m;
+  ViewerState& s;
+  ~TextRelease() {
+    if (s.reader && s.reader->Opened) s.reader->Done();
+    if (s.TextBuffer) m.runtime.FreeMem(s.TextBuffer, s.TextSize);
+    s.TextBuffer = nullptr;
+  }
+};
+
 }  // namespace
 
 std::optional<int> ViewWithoutScreen(Machine& m, ViewerState& s) {
@@ -19,6 +33,7 @@ std::optional<int> ViewWithoutScreen(Machine& m, ViewerState& s) {
     m.HostNote(Machine::kNothingToShowOnMessage);
     return Machine::kNothingToShowOnExitCode;
   }
+  const TextRelease release{m, s};
   // Nothing of a text that cannot be decoded whole reaches the output, only the message.
   if (!LoadText(m, s)) {
     m.runtime.WriteLn("Error loading/decrunching text!");
