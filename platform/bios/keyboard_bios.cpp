@@ -106,7 +106,7 @@ int Peek(Machine& m, bool extended) {
   }
 }
 
-void Take(Machine& m) {
+void RemoveHeadKey(Machine& m) {
   const uint16_t head = m.memory.Read16(bda::At(bda::kKeyboardHead));
   m.memory.Write16(bda::At(bda::kKeyboardHead), Next(m, head));
 }
@@ -287,7 +287,7 @@ void KeyboardService(Machine& m, Registers& r) {
         m.HostNote("no keyboard: Enter assumed");
         word = kEnterWord;
       } else {
-        Take(m);
+        RemoveHeadKey(m);
       }
       if (!enabled) m.Cli();
       r.ax = static_cast<uint16_t>(word);

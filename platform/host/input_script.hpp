@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/hardware/keyboard.hpp"
+#include "platform/hardware/input/keyboard.hpp"
 
 namespace quirn::host {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/hardware/vga_render.hpp"
+#include "platform/hardware/vga/vga_render.hpp"
 #include "platform/host/cells_dump.hpp"
 #include "platform/host/display_select.hpp"
 #include "platform/host/png_writer.hpp"
