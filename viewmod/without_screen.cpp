@@ -1,9 +1,11 @@
 #include "viewmod/without_screen.hpp"
 
+#include <memory>
 #include <string_view>
 
 #include "platform/machine.hpp"
 #include "viewmod/module_loading.hpp"
+#include "viewmod/viewer_state.hpp"
 
 namespace quirn::viewmod {
 
@@ -25,9 +27,11 @@ struct TextRelease {
 
 }  // namespace
 
-std::optional<int> ViewWithoutScreen(Machine& m, ViewerState& s) {
+std::optional<int> ViewWithoutScreen(Machine& m) {
   const bool to_output = m.ScreenIsOutput();
   if (!to_output && !m.NothingToShowOn()) return std::nullopt;
+  const auto state = std::make_unique<ViewerState>();
+  ViewerState& s = *state;
   if (!ReadModuleTail(m, s)) return std::nullopt;
   if (!to_output) {
     m.HostNote(Machine::kNothingToShowOnMessage);
