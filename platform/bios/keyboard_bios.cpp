@@ -103,7 +103,7 @@ int Peek(Machine& m, bool extended) {
   }
 }
 
-void Take(Machine& m) {
+void RemoveHeadKey(Machine& m) {
   const uint16_t head = m.memory.Read16(bda::At(bda::kKeyboardHead));
   m.memory.Write16(bda::At(bda::kKeyboardHead), Next(m, head));
 }
@@ -272,7 +272,7 @@ void KeyboardService(Machine& m, Registers& r) {
       m.Sti();
       int word;
       while ((word = Peek(m, extended)) < 0) m.WaitForInterrupt();
-      Take(m);
+      RemoveHeadKey(m);
       if (!enabled) m.Cli();
       r.ax = static_cast<uint16_t>(word);
       break;

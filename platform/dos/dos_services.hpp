@@ -6,6 +6,11 @@
 // time case-insensitively (an exact match wins), and are shown upper-cased with "\". New files
 // are created under the name as given. Every call returns a DOS error code (0 = success).
 //
+// The calls are implemented by topic: dos_handle_calls.cpp (open, create, read, write, seek,
+// close, duplicate), dos_name_calls.cpp (names, drives, directories), dos_find_calls.cpp,
+// dos_ioctl_calls.cpp, dos_executable.cpp (the mode of new programs) and dos_same_file.cpp,
+// over the state in dos_services_impl.hpp.
+//
 // A path naming a drive that does not exist gives 3 (15 for the drive and directory calls); a
 // drive that is not ready gives 21 for every call that would read its medium. The character
 // devices CON (the console) and NUL, AUX, PRN, COM1-4, LPT1-3 (all the null device) are opened

@@ -1,5 +1,5 @@
-// The machine's interrupt points: devices brought up to the clock, then pending hardware
-// interrupts delivered through the vector table.
+// The machine's time loop: devices brought up to the clock at each interrupt point, pending
+// hardware interrupts delivered through the vector table, waits and idling.
 #include <algorithm>
 #include <cstdio>
 
