@@ -224,8 +224,9 @@ TEST(QuirnCfgEndToEnd, AnEndingSignalWhileWritingLeavesTheExecutableAsItWas) {
   const std::string original = exe.Build();
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(::strsignal(sig));
-    p.Write("QUIRN.EXE", original);
-    EXPECT_EQ(quirn::test::SignalMidWrite(p.dir.path(), {p.program()}, sig, {{"PATH", "/nonexistent"}}), 128 + sig);
+    const auto prepare = [&] { p.Write("QUIRN.EXE", original); };
+    EXPECT_EQ(quirn::test::SignalMidWrite(p.dir.path(), {p.program()}, sig, prepare, {{"PATH", "/nonexistent"}}),
+              128 + sig);
     EXPECT_TRUE(p.Read("QUIRN.EXE") == original);
     EXPECT_FALSE(quirn::test::HoldsHiddenFile(p.dir.path()));
   }
