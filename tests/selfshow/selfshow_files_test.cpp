@@ -99,6 +99,7 @@ TEST_F(SelfShowTest, NamesLongerThanTheirStringAreRefused) {
   EXPECT_EQ(from.exit_code, 1);
   EXPECT_TRUE(from.shown.ends_with("-Searching inputfile...Inputfile name longer than 255 characters!\x07\r\n"))
       << from.shown;
+  EXPECT_EQ(files_here(), before);
   // A destination of 256 characters, given or made from the input's name (254 characters and
   // ".EXE"), whose first 255 characters would name a file.
   const std::string long_dest = std::string(251, 'e') + ".EXEX";
