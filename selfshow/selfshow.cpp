@@ -17,7 +17,6 @@ namespace quirn::selfshow {
 namespace {
 
 constexpr uint8_t kReadOnly = 0;
-constexpr uint8_t kReadWrite = 2;
 constexpr int32_t kMaxInputSize = 65535;
 
 constexpr std::string_view kBanner = "\nSELFSHOW V1.0\xE1  (c) Quirn tools, self-viewing text builder\r\n";
@@ -80,7 +79,7 @@ uint16_t WriteOutput(void* user_data, const uint8_t* buffer, uint16_t count) {
 // The destination must be the file named, and not a file the copy reads from: that would be
 // overwritten while read.
 void RefuseOwnFiles(SelfShow& s, const std::vector<std::string>& args) {
-  if (args.size() > 1 && args[1].size() > ShortString::kMaxLength)
+  if ((args.size() > 1 && args[1].size() > ShortString::kMaxLength) || (args.size() == 1 && s.DestName.Empty()))
     FailWith(s, "ERROR: Destination name longer than 255 characters!");
   const std::string dest = "ERROR: Destination '" + s.DestName.Str() + "'";
   if (NamesOneFile(s.m, s.DestName, s.InputName)) FailWith(s, dest + " is the inputfile itself!");
@@ -127,12 +126,15 @@ void ConvertInput(SelfShow& s) {
   Say(s, "Ok. (" + std::to_string(converted.replaced) + " characters replaced)\r\n");
 }
 
+// Drops the new destination; the name keeps what it held before the run, or stays free. The
+// destination takes its name only when it is closed complete.
 void DeleteDestination(SelfShow& s) {
   Runtime& rt = s.m.runtime;
   rt.IOResult();
-  if (s.Dest.IsOpen()) s.Dest.Close();
-  rt.IOResult();
+  if (!s.Dest.IsOpen()) return;  // a close that failed has dropped it already
   s.m.dos.Delete(s.DestName.Str());
+  s.Dest.Close();
+  rt.IOResult();
 }
 
 }  // namespace
@@ -155,17 +157,16 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
     else
       names.push_back(a);
   }
-  const std::vector<std::string>& args_ = names;
-  if (args_.empty() || args_.size() > 2) {
+  if (names.empty() || names.size() > 2) {
     WriteUsage(s);
     return 1;
   }
 
   // The input exists. A name is held in 255 characters; a longer one would be cut to the name
   // of another file, so it is refused instead.
-  s.InputName = UpperCaseCopy(ShortString(args_[0]));
+  s.InputName = UpperCaseCopy(ShortString(names[0]));
   Say(s, "-Searching inputfile...");
-  if (args_[0].size() > ShortString::kMaxLength) FailWith(s, "Inputfile name longer than 255 characters!");
+  if (names[0].size() > ShortString::kMaxLength) FailWith(s, "Inputfile name longer than 255 characters!");
   s.Input.Assign(s.InputName.Str());
   s.Input.Reset(kReadOnly);
   s.Input.Close();
@@ -187,7 +188,7 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   if (!s.ConvertUtf8) WarnOfUtf8(s);
 
   // The destination's name.
-  s.DestName = args_.size() == 1 ? DestinationFor(s.InputName) : UpperCaseCopy(ShortString(args_[1]));
+  s.DestName = names.size() == 1 ? DestinationFor(s.InputName) : UpperCaseCopy(ShortString(names[1]));
 
   // The own executable's header.
   Say(s, "-Checking EXE-Header...");
@@ -203,7 +204,7 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   Say(s, kOk);
 
   // An existing destination is overwritten only when the user agrees.
-  RefuseOwnFiles(s, args_);
+  RefuseOwnFiles(s, names);
   s.Dest.Assign(s.DestName.Str());
   s.Dest.Reset(kReadOnly);
   if (rt.IOResult() == 0) {
@@ -221,9 +222,8 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   if (s.Dest.IsOpen()) m.dos.MakeExecutable(s.Dest.handle());  // it is a program now
   s.OwnFile.Seek(static_cast<uint32_t>(s.OwnImageSize));
   Say(s, "-Copying viewer...");
+  // The destination stays open until it is complete: a run that stops before leaves nothing.
   if (!CopyBlock(m, s.OwnFile, s.Dest, s.TableStart + s.TableSize)) FailWith(s, "Error!");
-  s.Dest.Close();
-  if (rt.IOResult() != 0) FailWith(s, "Error!");
   Say(s, kOk);
 
   // The compressed text behind it.
@@ -231,7 +231,6 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   s.WorkArea = rt.GetMem(CompressWorkSize());
   s.Input.Reset(kReadOnly);
   s.TextSize = static_cast<uint16_t>(s.Converted ? s.Converted->size() : s.Input.FileSize());
-  s.Dest.Reset(kReadWrite);
   s.Dest.Seek(s.Dest.FileSize());
   if (CompressText(&s, ReadInput, WriteOutput, s.WorkArea) != 0) {
     DeleteDestination(s);

@@ -1,11 +1,11 @@
-#include "platform/host/window_display.hpp"
+#include "platform/window/window_display.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
 
-#include "platform/host/window_keys.hpp"
+#include "platform/window/window_keys.hpp"
 
 namespace quirn::host {
 
