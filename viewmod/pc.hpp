@@ -77,16 +77,6 @@ void AddExitProc(Machine& m, ExitProc proc, void* context);
 uint16_t ErrorCode(Machine& m);
 // The text and CR LF to the standard output handle.
 void WriteLn(Machine& m, std::string_view text);
-// `count` bytes of a heap block to the standard output handle, as they are.
-void WriteBytes(Machine& m, FarBytes bytes, uint16_t count);
-
-// Where the screen is not shown. Standard output redirected to a file or a pipe takes the text
-// instead of a screen (the host: started with no display named; DOS: IOCTL 4400h finds handle 1
-// no device). With nothing at all to show the screen on (the host without window, terminal or
-// input; never on DOS) the program notes it and ends with the exit code this returns.
-bool OutputIsRedirected(Machine& m);
-bool NothingToShowOn(Machine& m);
-int NoteNothingToShowOn(Machine& m);
 
 // The full name of the file the program was started from (ParamStr(0)), cut at `room`
 // characters; returns the length.

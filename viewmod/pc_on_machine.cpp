@@ -43,16 +43,6 @@ void AddExitProc(Machine& m, ExitProc proc, void* context) {
 void Halt(Machine& m, int code) { m.runtime.Halt(code); }
 uint16_t ErrorCode(Machine& m) { return m.runtime.ErrorCode(); }
 void WriteLn(Machine& m, std::string_view text) { m.runtime.WriteLn(text); }
-void WriteBytes(Machine& m, FarBytes bytes, uint16_t count) {
-  m.runtime.Write(std::string_view(reinterpret_cast<const char*>(bytes.Near()), count));
-}
-
-bool OutputIsRedirected(Machine& m) { return m.ScreenIsOutput(); }
-bool NothingToShowOn(Machine& m) { return m.NothingToShowOn(); }
-int NoteNothingToShowOn(Machine& m) {
-  m.HostNote(Machine::kNothingToShowOnMessage);
-  return Machine::kNothingToShowOnExitCode;
-}
 
 namespace {
 constexpr uint8_t kReadOnly = 0;

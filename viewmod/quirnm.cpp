@@ -13,7 +13,6 @@
 #include "viewmod/service_calls.hpp"
 #include "viewmod/shut_down.hpp"
 #include "viewmod/text_display.hpp"
-#include "viewmod/without_screen.hpp"
 
 namespace quirn::viewmod {
 
@@ -107,7 +106,6 @@ std::optional<int> StartViewer(Machine& m, ViewerState& s) {
 }
 
 int QuirnMMain(Machine& m, ViewerState& s) {
-  if (const auto code = ViewWithoutScreen(m, s)) return *code;
   if (const auto code = StartViewer(m, s)) return *code;
   RunViewer(m, s);
   s.ending.normal_end = true;
