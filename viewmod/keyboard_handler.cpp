@@ -2,7 +2,7 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "viewmod/pc.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/service_calls.hpp"
 
 namespace quirn::viewmod {
 
@@ -109,8 +109,8 @@ void KeyboardInterrupt(Machine& m, ViewerState& s) {
     k.prefix_e0 = k.prefix_e1 = false;
   }
   // Once: the keys are still held while the end procedure runs, and a repeat must not end it.
-  if (!s.emergency && k.table[kScanCtrl] && k.table[kScanAlt] && k.table[kScanEsc]) {
-    s.emergency = true;
+  if (!s.ending.emergency && k.table[kScanCtrl] && k.table[kScanAlt] && k.table[kScanEsc]) {
+    s.ending.emergency = true;
     Bell(m);
     pc::Halt(m, 0);
   }

@@ -59,11 +59,11 @@ void ShowMessage(Machine& m, ViewerState& s, std::string_view text, uint8_t kind
   // The text may be the last message itself: keep a copy while the state takes the new one.
   const MessageText shown = text;
   size_t lines = 0;
-  const uint16_t cols = s.geo.columns;
+  const uint16_t cols = s.layout.columns;
   for (size_t start = 0; lines < kMaxMessageLines; ++lines) {
     size_t end = start;
     while (end < shown.size() && shown[end] != '\r') ++end;
-    const std::string_view line = shown.View().substr(start, end - start);
+    const std::string_view line(shown.data() + start, end - start);
     uint8_t row[kMaxColumns * 2];
     for (uint16_t c = 0; c < cols; ++c) {
       row[2u * c] = c < std::min(line.size(), kMaxLineChars) ? static_cast<uint8_t>(line[c]) : ' ';
@@ -86,10 +86,10 @@ void ShowMessage(Machine& m, ViewerState& s, std::string_view text, uint8_t kind
   msg.last_text = shown;
   msg.last_kind = kind;
   msg.have_last = true;
-  msg.wanted_height = static_cast<uint16_t>(lines * s.geo.char_height);
+  msg.wanted_height = static_cast<uint16_t>(lines * s.layout.char_height);
   if (!msg.pulse || msg.pulse_kind != kind) {
     if (!msg.pulse) {
-      msg.pulse_dac = s.dac_index_of[s.settings.MsgAttr & 0x0F];
+      msg.pulse_dac = s.layout.dac_index_of[s.settings.MsgAttr & 0x0F];
       ReadDacEntry(m, msg.pulse_dac, msg.saved_colour.red, msg.saved_colour.green, msg.saved_colour.blue);
     }
     StartPulseParts(msg, kind);
@@ -139,7 +139,7 @@ void MessageFrameStep(ViewerState& s, bool key_closes) {
 }
 
 uint16_t LineCompareValue(const ViewerState& s) {
-  const int v = s.geo.scan_lines - s.geo.char_height - 1 - s.msg.current_height;
+  const int v = s.layout.scan_lines - s.layout.char_height - 1 - s.msg.current_height;
   return static_cast<uint16_t>(std::max(v, 0));
 }
 

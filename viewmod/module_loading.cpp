@@ -57,7 +57,7 @@ void DeriveDivider(int8_t& v, uint8_t& divider) {
 
 bool ReadModuleTail(Machine& m, ViewerState& s) {
   char name[FileName::kCapacity];
-  s.own_name = std::string_view(name, pc::OwnFileName(m, name, sizeof name));
+  s.file.own_name = std::string_view(name, pc::OwnFileName(m, name, sizeof name));
   pc::OwnFile f(m);
   // The image rule reads the header (and, for a native module, its tables) through the file.
   const auto image = ExecutableImage([&f](uint32_t offset, std::span<uint8_t> out) {
@@ -77,19 +77,19 @@ bool ReadModuleTail(Machine& m, ViewerState& s) {
   const bool io_ok = pc::IOResult(m) == 0;
   const OverlayBlock block = ParseOverlayBlock(block_bytes);
   const FileInformation info = ParseFileInformation(info_bytes);
-  s.TableStart = block.TableStart;
-  s.TableSize = block.TableSize;
-  s.TextOffset = info.TextOffset;
-  s.TextSize = info.TextSize;
+  s.file.TableStart = block.TableStart;
+  s.file.TableSize = block.TableSize;
+  s.file.TextOffset = info.TextOffset;
+  s.file.TextSize = info.TextSize;
   const bool magic_ok = block.IsViewerModule() || block.HasTables();
   return io_ok && image && magic_ok && info.TextSize != 0;
 }
 
 bool LoadModuleConfig(Machine& m, ViewerState& s) {
   bool taken = false;
-  if (s.TableSize != 0) {
+  if (s.file.TableSize != 0) {
     pc::OwnFile f(m);
-    f.Seek(s.TableStart);
+    f.Seek(s.file.TableStart);
     char magic[4] = {};
     f.BlockRead(magic, sizeof magic);
     if (pc::PendingIOResult(m) == 0 && std::memcmp(magic, "QCF1", 4) == 0) {
@@ -128,21 +128,27 @@ void DeriveSettings(ViewerState& s) {
 
 bool LoadText(Machine& m, ViewerState& s) {
   Runtime& rt = pc::ProgramRuntime(m);
-  const uint32_t need = uint32_t{kDecompressWorkSize} + s.TextSize + kLoadReserve;
+  const uint32_t need = uint32_t{kDecompressWorkSize} + s.file.TextSize + kLoadReserve;
   if (rt::MemAvail(rt) < need) return false;
-  s.TextBuffer = rt::GetMem(rt, s.TextSize);
-  s.reader.emplace(rt, s.TextBuffer, s.TextSize, true);
+  s.view.TextBuffer = rt::GetMem(rt, s.file.TextSize);
+  s.view.reader.emplace(rt, s.view.TextBuffer, s.file.TextSize, true);
 
   pc::OwnFile f(m);
-  f.Seek(s.TextOffset);
+  f.Seek(s.file.TextOffset);
   pc::CheckIO(m);
   void* work = pc::GetNearMem(m, kDecompressWorkSize);
-  LoadContext context{&m, &f, s.TextBuffer, s.TextSize, 0};
+  LoadContext context{&m, &f, s.view.TextBuffer, s.file.TextSize, 0};
   const uint16_t result = DecompressText(&context, ReadCompressed, StoreText, work);
   pc::FreeNearMem(m, work, kDecompressWorkSize);
   f.Close();
   pc::CheckIO(m);
-  return result == 0 && context.stored == s.TextSize;
+  return result == 0 && context.stored == s.file.TextSize;
+}
+
+void ReleaseText(Machine& m, ViewerState& s) {
+  if (s.view.reader && s.view.reader->Opened) s.view.reader->Done();
+  if (!s.view.TextBuffer.IsNull()) rt::FreeMem(pc::ProgramRuntime(m), s.view.TextBuffer, s.file.TextSize);
+  s.view.TextBuffer = FarBytes();
 }
 
 }  // namespace quirn::viewmod

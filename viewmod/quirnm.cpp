@@ -1,16 +1,16 @@
 #include "viewmod/quirnm.hpp"
 
 #include "platform/bios/bios_data_area.hpp"
-#include "viewmod/pc.hpp"
-#include "viewmod/frame.hpp"
+#include "viewmod/frame_step.hpp"
 #include "viewmod/keyboard_handler.hpp"
 #include "viewmod/main_loop.hpp"
 #include "viewmod/message_window.hpp"
 #include "viewmod/module_loading.hpp"
 #include "viewmod/motion.hpp"
 #include "viewmod/mouse.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/screen_setup.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/shut_down.hpp"
 #include "viewmod/text_display.hpp"
 
@@ -44,14 +44,14 @@ void SetUpViewing(ViewerState& s) {
   mo.speed = static_cast<uint8_t>(c.Speed);
   mo.divider = s.SpeedDivider;
   if (c.WrapEnabled || c.WrapAtWords) {
-    s.WrapWidth = s.geo.columns;
-    s.word_wrap = c.WrapAtWords != 0;
+    s.view.WrapWidth = s.layout.columns;
+    s.view.word_wrap = c.WrapAtWords != 0;
   } else {
-    s.WrapWidth = kNoWrap;
-    s.word_wrap = false;
+    s.view.WrapWidth = kNoWrap;
+    s.view.word_wrap = false;
   }
-  s.posbar_on = c.PosBarLen != 0;
-  s.posbar_len = c.PosBarLen;
+  s.layout.posbar_on = c.PosBarLen != 0;
+  s.layout.posbar_len = c.PosBarLen;
 }
 
 bool KeyOrButtonDown(const ViewerState& s) { return s.keys.key_is_down || MouseButtons(s) != 0; }
@@ -65,7 +65,7 @@ std::optional<int> StartViewer(Machine& m, ViewerState& s) {
     pc::WriteLn(m, "Error: Need VGA-card to run!\x07");
     return kNoVga;
   }
-  s.geo.char_height = pc::Read16(m, bda::At(bda::kCharacterHeight));
+  s.layout.char_height = pc::Read16(m, bda::At(bda::kCharacterHeight));
   if (!ReadModuleTail(m, s)) {
     pc::WriteLn(m, "Error: EXE/Data corrupted!");
     return kCorrupted;
@@ -81,7 +81,7 @@ std::optional<int> StartViewer(Machine& m, ViewerState& s) {
 
   // The window opens over a few frames; the decoding takes less than one.
   ShowMessage(m, s, "Loading/decrunching text...", kLoadingMessage, 0);
-  do Frame(m, s);
+  do RunFrame(m, s);
   while (s.msg.current_height != s.msg.target_height || s.msg.target_height != s.msg.wanted_height);
 
   pc::AddExitProc(m, [](Machine& mm, void* state) { ShutDown(mm, *static_cast<ViewerState*>(state)); }, &s);
@@ -91,11 +91,11 @@ std::optional<int> StartViewer(Machine& m, ViewerState& s) {
   if (!LoadText(m, s)) {
     ShowMessage(m, s, "Error loading/decrunching text!", kErrorMessage, 0);
     Bell(m);
-    do Frame(m, s);
+    do RunFrame(m, s);
     while (KeyOrButtonDown(s));
-    do Frame(m, s);
+    do RunFrame(m, s);
     while (!KeyOrButtonDown(s));
-    s.normal_end = true;
+    s.ending.normal_end = true;
     return 0;
   }
 
@@ -108,7 +108,7 @@ std::optional<int> StartViewer(Machine& m, ViewerState& s) {
 int QuirnMMain(Machine& m, ViewerState& s) {
   if (const auto code = StartViewer(m, s)) return *code;
   RunViewer(m, s);
-  s.normal_end = true;
+  s.ending.normal_end = true;
   return 0;
 }
 

@@ -1,10 +1,11 @@
 #include "viewmod/shut_down.hpp"
 
-#include "viewmod/pc.hpp"
-#include "viewmod/crtc.hpp"
 #include "viewmod/keyboard_handler.hpp"
+#include "viewmod/module_loading.hpp"
 #include "viewmod/mouse.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/pc.hpp"
+#include "viewmod/scroll_registers.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {
@@ -18,10 +19,8 @@ void ShutDown(Machine& m, ViewerState& s) {
   SpeakerOff(m);
   RemoveMouse(m, s);
   RemoveKeyboardHandler(m, s);
-  if (s.reader && s.reader->Opened) s.reader->Done();
   // The program ends anyway; the block goes back so that the heap is whole for whoever runs on.
-  if (!s.TextBuffer.IsNull()) rt::FreeMem(pc::ProgramRuntime(m), s.TextBuffer, s.TextSize);
-  s.TextBuffer = FarBytes();
+  ReleaseText(m, s);
 
   for (uint16_t i = 0; i < kTextBufferCells; ++i)
     pc::Write16(m, FarPtr{kTextSegment, static_cast<uint16_t>(2u * i)}, kBlankCell);
@@ -41,9 +40,9 @@ void ShutDown(Machine& m, ViewerState& s) {
   r.dx = 0;
   pc::Interrupt(m, 0x10, r);
 
-  if (s.emergency) pc::WriteLn(m, "QUIRN: Emergency exit!");
+  if (s.ending.emergency) pc::WriteLn(m, "QUIRN: Emergency exit!");
   if (pc::ErrorCode(m) != 0) pc::WriteLn(m, "QUIRN: Fatal Runtime-Error occured!");
-  if (s.normal_end) EmptyKeyboardBuffer(m);
+  if (s.ending.normal_end) EmptyKeyboardBuffer(m);
 }
 
 }  // namespace quirn::viewmod

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "viewmod/pc.hpp"
 #include "viewmod/line_ring.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {
@@ -35,7 +35,7 @@ void AppendHexPosition(StatusString& t, uint32_t value) {
 
 const LineRecord* LastShown(const ViewerState& s) {
   const LineRecord* last = &Rec(s, 0);
-  for (size_t i = 0; i + 1 < s.geo.rows; ++i)
+  for (size_t i = 0; i + 1 < s.layout.rows; ++i)
     if (Rec(s, i).HasText()) last = &Rec(s, i);
   return last;
 }
@@ -73,8 +73,8 @@ CellRow RenderMarkup(std::string_view text, uint8_t base_attr, uint16_t columns)
 }
 
 int32_t ScreenEndPosition(const ViewerState& s) {
-  const LineRecord& last = Rec(s, s.geo.rows - 2u);
-  return last.HasText() ? last.next : s.TextSize;
+  const LineRecord& last = Rec(s, s.layout.rows - 2u);
+  return last.HasText() ? last.next : s.file.TextSize;
 }
 
 StatusString StatusText(const ViewerState& s) {
@@ -97,22 +97,22 @@ StatusString StatusText(const ViewerState& s) {
   t += "|8";
   t += kSingleBar;
   t += "|c";
-  t += s.RawDisplay ? "R" : "T";
-  if (s.at_end) {
+  t += s.view.RawDisplay ? "R" : "T";
+  if (s.view.at_end) {
     t += "|8-|oEOF";
   } else {
     t += "|b";
     // At most 65,535 * 100: no 64-bit division, which the DOS build has no routine for.
-    AppendPadded(t, s.TextSize ? end * 100 / s.TextSize : 100, 3);
+    AppendPadded(t, s.file.TextSize ? end * 100 / s.file.TextSize : 100, 3);
     t += "|o%";
   }
   t += "|8";
   t += kSingleBar;
-  if (s.hoffset == 0) {
+  if (s.view.hoffset == 0) {
     t += "|oPos:|bZERO";
   } else {
     t += "|oPos:|c";
-    AppendPadded(t, s.hoffset, 4);
+    AppendPadded(t, s.view.hoffset, 4);
   }
   t += "|8";
   t += kDoubleBar;
@@ -128,7 +128,7 @@ StatusString StatusText(const ViewerState& s) {
   t += kDoubleBar;
   if (!Wrapping(s))
     t += "|oNoWrap";
-  else if (s.word_wrap && !s.RawDisplay)
+  else if (s.view.word_wrap && !s.view.RawDisplay)
     t += "|bWordWr";
   else
     t += "|b Wrap ";
@@ -137,19 +137,19 @@ StatusString StatusText(const ViewerState& s) {
 }
 
 void DrawStatusLine(Machine& m, const ViewerState& s, bool moving, bool shift) {
-  const uint16_t cols = s.geo.columns;
+  const uint16_t cols = s.layout.columns;
   CellRow cells = RenderMarkup(StatusText(s), s.settings.StatAttr, cols);
-  if (s.posbar_on && s.TextSize > 0) {
+  if (s.layout.posbar_on && s.file.TextSize > 0) {
     // Positions up to 65,535 times at most 255 columns: 32 bits hold every product.
-    const int32_t size = s.TextSize;
+    const int32_t size = s.file.TextSize;
     const int32_t top = Rec(s, 0).pos;
     const int32_t end = ScreenEndPosition(s);
     int32_t from, to;
-    if (s.posbar_len == 65535) {
+    if (s.layout.posbar_len == 65535) {
       from = cols * top / size;
       to = std::max(from + 1, (cols * end + size - 1) / size);
     } else {
-      const int32_t len = std::min<int32_t>(s.posbar_len, cols);
+      const int32_t len = std::min<int32_t>(s.layout.posbar_len, cols);
       const int32_t room = std::max<int32_t>(size - (end - top), 1);
       from = std::min<int32_t>((cols - len) * top / room, cols - len);
       to = from + len;

@@ -3,7 +3,6 @@
 // RUNS times (default 8), by the BIOS tick count (54.9 ms), to standard output.
 #include <cstdint>
 
-#include "common/program_runtime.hpp"
 #include "real_pc/dos_runtime.hpp"
 #include "real_pc/far_memory.hpp"
 #include "real_pc/real_machine.hpp"
@@ -64,7 +63,6 @@ int ProgramMain() {
     WriteOut("LOADTEXT: no self-viewing file\r\n");
     return 1;
   }
-  Runtime& rt = machine.runtime;
   // From the start of a tick, so that the count is not short by most of one.
   const uint32_t first = Ticks();
   while (Ticks() == first) {
@@ -75,14 +73,14 @@ int ProgramMain() {
       WriteOut("LOADTEXT: the text cannot be loaded\r\n");
       return 1;
     }
-    rt::FreeMem(rt, state.TextBuffer, state.TextSize);
+    viewmod::ReleaseText(machine, state);
   }
   const uint32_t ticks = Ticks() - start;
   // 1 tick = 65536 / 1193182 s = 54.925 ms; in tenths of a millisecond per load.
   const uint32_t tenths = (ticks * 549254u / 1000u) / runs;
   char line[120];
   char* out = Append(line, "LOADTEXT: ");
-  out = AppendNumber(out, state.TextSize);
+  out = AppendNumber(out, state.file.TextSize);
   out = Append(out, " bytes loaded and decoded ");
   out = AppendNumber(out, runs);
   out = Append(out, " times in ");

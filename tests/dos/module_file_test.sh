@@ -3,8 +3,9 @@
 # host: QUIRNM.EXE is an MZ executable of at most 64 KB followed by the "QOVS" block, an empty
 # FileInformation and the same "QCF1" block the host module carries; a file made from a text is
 # the module byte for byte but for its FileInformation, which points behind the module and
-# holds the text's size; qpack x gives the text back; QUIRNCFG treats it as it treats the host
-# build's self-viewing file and leaves it unchanged.
+# holds the text's size; qpack x gives the text back; QUIRNCFG configures it as it configures
+# the host build's self-viewing file: the same report, the same new configuration block, and
+# nothing else of either file changed.
 #   module_file_test.sh BIN_DIR DOS_DIR
 set -uo pipefail
 bin=$1 dos=$2
@@ -56,6 +57,13 @@ QUIRN_DISPLAY=headless ./quirncfg HOST.EXE >host.out 2>&1
 host_rc=$?
 [ $dos_rc -eq $host_rc ] || fail "quirncfg ends with $dos_rc on the DOS file, $host_rc on the host's"
 cmp -s <(sed 's/TEXT\.EXE/X.EXE/g' dos.out) <(sed 's/HOST\.EXE/X.EXE/g' host.out) || { fail "quirncfg reports differently:"; diff dos.out host.out; }
-cmp -s TEXT.EXE TEXT.KEEP || fail "quirncfg changed the DOS self-viewing file"
-cmp -s HOST.EXE HOST.KEEP || fail "quirncfg changed the host self-viewing file"
+# The host file's block lies at its own TableStart.
+host_table_start=$(( $(u32 HOST.KEEP $(( $(stat -c %s "$bin/quirnm") - 116 - 22 + 10 )) ) ))
+block() { head -c $(($2 + 116)) "$1" | tail -c 116; }
+outside() { { head -c "$2" "$1"; tail -c +$(($2 + 117)) "$1"; }; }
+cmp -s <(block TEXT.EXE "$table_start") <(block HOST.EXE "$host_table_start") \
+  || fail "quirncfg wrote different configuration blocks into the DOS and the host file"
+cmp -s <(block TEXT.EXE "$table_start") <(block TEXT.KEEP "$table_start") && fail "quirncfg left the DOS file's block as it was"
+cmp -s <(outside TEXT.EXE "$table_start") <(outside TEXT.KEEP "$table_start") || fail "quirncfg changed the DOS file outside its block"
+cmp -s <(outside HOST.EXE "$host_table_start") <(outside HOST.KEEP "$host_table_start") || fail "quirncfg changed the host file outside its block"
 exit $status

@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.hpp"
-#include "txtpack/buffered_reader.hpp"
-#include "txtpack/memory_reader.hpp"
-#include "txtpack/read_line.hpp"
+#include "txtpack/line_reader/buffered_reader.hpp"
+#include "txtpack/line_reader/memory_reader.hpp"
+#include "txtpack/line_reader/read_line.hpp"
 
 namespace {
 
 using quirn::txtpack::BufferedReader;
+using quirn::txtpack::TextReader;
 using quirn::txtpack::LongString;
 using quirn::txtpack::ReadLineSettings;
 
-std::vector<std::string> Lines(BufferedReader& reader, const ReadLineSettings& settings) {
+std::vector<std::string> Lines(TextReader& reader, const ReadLineSettings& settings) {
   std::vector<std::string> lines;
   for (;;) {
     LongString line;

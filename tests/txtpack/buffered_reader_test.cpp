@@ -1,9 +1,9 @@
-#include "txtpack/buffered_reader.hpp"
+#include "txtpack/line_reader/buffered_reader.hpp"
 
 #include <regex>
 
 #include "tests/txtpack/txtpack_fixture.hpp"
-#include "txtpack/memory_reader.hpp"
+#include "txtpack/line_reader/memory_reader.hpp"
 
 namespace quirn::txtpack {
 namespace {

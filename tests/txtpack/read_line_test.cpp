@@ -1,8 +1,8 @@
-#include "txtpack/read_line.hpp"
+#include "txtpack/line_reader/read_line.hpp"
 
 #include "tests/txtpack/txtpack_fixture.hpp"
-#include "txtpack/buffered_reader.hpp"
-#include "txtpack/memory_reader.hpp"
+#include "txtpack/line_reader/buffered_reader.hpp"
+#include "txtpack/line_reader/memory_reader.hpp"
 
 namespace quirn::txtpack {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/hardware/vga_render.hpp"
+#include "platform/hardware/vga/vga_render.hpp"
 #include "platform/image_size.hpp"
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "viewmod/main_loop.hpp"
 #include "viewmod/quirnm.hpp"
 
@@ -109,7 +109,7 @@ std::optional<int> ViewerRun::Pass() {
   bool end = false;
   if (auto ended = Guarded([&] { end = viewmod::Pass(*m_, *state_); })) return ended;
   if (end) {
-    state_->normal_end = true;
+    state_->ending.normal_end = true;
     return End(0);
   }
   return std::nullopt;
