@@ -4,7 +4,9 @@
 # end with "Error: EXE/Data corrupted!" and exit code 8; on an EGA (no video-state service) it
 # is "Error: Need VGA-card to run!" with BEL and exit code 7; with too little memory for a
 # 65,535-byte text, and with a stream cut short, the message window says "Error loading/
-# decrunching text!" and a key ends it with exit code 0.
+# decrunching text!" and a key ends it with exit code 0; Ctrl+Alt+Esc, taken in the keyboard
+# interrupt routine, ends it at once with "QUIRN: Emergency exit!", exit code 0 and the BIOS
+# keyboard working again.
 #   viewer_failures_test.sh BIN_DIR DOS_DIR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -58,4 +60,10 @@ for case in "too little memory|LOWMEM 150 BIG.EXE /CELLS" "a stream cut short|SH
       || { echo "$name: no error message on the screen:"; head -25 CELLS001.TXT; status=1; }
   fi
 done
+printf 'wait STDOUT.TXT\nsleep 2500\nkey ctrl+alt+Escape\nwait KEY.RDY\nkey x\n' >keys
+cp "$dos/SCRSTATE.EXE" .
+if run --keys keys --after "SCRSTATE AFTER.TXT AFTERC.TXT /KEY" "$folder" BIG.EXE; then
+  check "the emergency exit" 0 'QUIRN: Emergency exit!\r\n'
+  grep -q "^key 2D78" AFTER.TXT || { echo "the emergency exit: the BIOS did not read x afterwards"; status=1; }
+fi
 exit $status
