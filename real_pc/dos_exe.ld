@@ -27,7 +27,7 @@ SECTIONS
     . = HEADER_SIZE;
   }
   .text 0 : AT(HEADER_SIZE) {
-    *(.text.start)
+    KEEP(*(.text.start))
     *(.text .text.*)
     . = ALIGN(16);
     __code_end = .;
