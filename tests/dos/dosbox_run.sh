@@ -14,6 +14,7 @@
 #   key NAME...     press each key, hold it 40 ms as the host build's input script's `press`
 #                   does (a program that looks at its keys once a frame sees it), and let it
 #                   go; 0.1 s between keys (ctrl+Next, alt+w, End, F12)
+#   tap NAME...     xdotool's own `key`: each key pressed and let go at once, 0.1 s apart
 #   sleep MS        wait
 #   wait FILE [S]   wait until FILE appears in the folder (at most S seconds, default 20) and is
 #                   no longer growing
@@ -168,6 +169,11 @@ if [ -n "$keys" ]; then
           xdotool keydown "$k" 2>/dev/null
           sleep 0.04
           xdotool keyup "$k" 2>/dev/null
+          sleep 0.1
+        done ;;
+      tap)
+        for k in $args; do
+          xdotool key "$k" 2>/dev/null
           sleep 0.1
         done ;;
       sleep) sleep "$(awk -v ms="$args" 'BEGIN { print ms / 1000 }')" ;;
