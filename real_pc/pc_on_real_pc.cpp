@@ -211,6 +211,12 @@ void* GetNearMem(Machine&, uint16_t size) {
   return block;
 }
 
+uint16_t BufferSegment(Machine&, uint16_t paragraphs, uint16_t) {
+  const uint16_t segment = real_pc::AllocateParagraphs(paragraphs);
+  if (segment == 0) real_pc::RunError(203);
+  return segment;
+}
+
 void FreeNearMem(Machine&, void* block, uint16_t) {
   // Only the last block taken goes back (blocks are used one at a time, as the decoder's area is).
   const auto at = static_cast<uint16_t>(static_cast<uint8_t*>(block) - near_pool);
