@@ -10,7 +10,7 @@
 #include "common/string_helpers.hpp"
 #include "common/utf8_text.hpp"
 #include "platform/machine.hpp"
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 
 namespace quirn::selfshow {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "common/utf8_text.hpp"
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "tools/qpack/qpack.hpp"
 #include "viewmod/decompress_text.hpp"
 
