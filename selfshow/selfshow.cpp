@@ -6,7 +6,9 @@
 #include "common/same_file.hpp"
 #include "common/string_helpers.hpp"
 #include "platform/machine.hpp"
+#include "selfshow/compress_parallel.hpp"
 #include "selfshow/compress_text.hpp"
+#include "selfshow/tree_search.hpp"
 
 namespace quirn::selfshow {
 
@@ -171,7 +173,8 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   s.TextSize = static_cast<uint16_t>(s.Input.FileSize());
   s.Dest.Reset(kReadWrite);
   s.Dest.Seek(s.Dest.FileSize());
-  if (CompressText(&s, ReadInput, WriteOutput, s.WorkArea) != 0) {
+  const unsigned threads = SearchThreads(s.m.settings.GetNumber("THREADS", 0));
+  if (CompressTextParallel(&s, ReadInput, WriteOutput, s.WorkArea, threads) != 0) {
     DeleteDestination(s);
     FailWith(s, "Error!");
   }
