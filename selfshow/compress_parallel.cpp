@@ -147,7 +147,8 @@ uint16_t CompressTextParallel(void* user_data, ReadRoutine read, WriteRoutine wr
   auto coder = std::make_unique<Coder>();
   StartOutput(coder->out, write, user_data);
   StartModel(coder->model);
-  TreeSearch search(threads);
+  // The calling thread codes; the others search.
+  TreeSearch search(threads - 1);
 
   BlockBuffer* now = &buffers[0];
   BlockBuffer* after = &buffers[1];

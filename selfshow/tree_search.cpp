@@ -14,11 +14,6 @@ namespace {
 
 constexpr unsigned kRootOf0 = kRingSize + 1;
 
-inline unsigned AheadOf(unsigned current) {
-  const unsigned ahead = current + kMirror;
-  return ahead >= kRingSize ? ahead - kRingSize : ahead;
-}
-
 // The search at ring position `r`, as the coder takes it.
 inline uint32_t Searched(MatchTree& tree, unsigned r) {
   const int length = InsertString(tree, r);
