@@ -2,7 +2,7 @@
 // retrace, at 70 Hz with 449 lines (retrace lines 412 and 413) unless the timing says other.
 #include <gtest/gtest.h>
 
-#include "platform/hardware/vga_input_status.hpp"
+#include "platform/hardware/vga/vga_input_status.hpp"
 
 namespace quirn {
 namespace {

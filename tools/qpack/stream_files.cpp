@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/utf8_text.hpp"
 #include "platform/settings.hpp"
 #include "selfshow/compress_parallel.hpp"
 #include "selfshow/compress_text.hpp"
@@ -53,7 +54,7 @@ CodecOutcome Outcome(uint16_t result) {
     case kReadFailed:
       return {kFileError, "read error"};
     case kWriteFailed:
-      return {kFileError, "write error"};
+      return {kFileError, "write error", true};
     case kTextTooLong:
       return {kBadData, "the stream holds more text than the file says"};
     case viewmod::kInputEnded:
@@ -76,11 +77,11 @@ CodecOutcome CompressFile(std::FILE* in, std::FILE* out) {
       selfshow::SearchThreads(Settings::FromEnvironment().GetNumber("THREADS", 0));
   CodecOutcome outcome = Outcome(
       selfshow::CompressTextParallel(&files, ReadBlock, WriteBlock, work.get(), threads));
-  if (outcome.exit_code == 0 && std::fflush(out) != 0) outcome = {kFileError, "write error"};
+  if (outcome.exit_code == 0 && std::fflush(out) != 0) outcome = {kFileError, "write error", true};
   return outcome;
 }
 
-CodecOutcome DecompressFile(std::FILE* in, std::FILE* out, int64_t expected_size) {
+CodecOutcome DecompressFile(std::FILE* in, std::FILE* out, int64_t expected_size, bool to_utf8) {
   Files files;
   files.in = in;
   files.out = out;
@@ -95,11 +96,15 @@ CodecOutcome DecompressFile(std::FILE* in, std::FILE* out, int64_t expected_size
       return {kBadData, "the stream holds " + std::to_string(files.held.size()) +
                             " bytes of text, the file says " + std::to_string(expected_size)};
     }
+    if (to_utf8) {
+      files.held = Cp437ToUtf8(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(files.held.data()),
+                                                        files.held.size()));
+    }
     if (std::fwrite(files.held.data(), 1, files.held.size(), out) != files.held.size()) {
-      return {kFileError, "write error"};
+      return {kFileError, "write error", true};
     }
   }
-  if (std::fflush(out) != 0) return {kFileError, "write error"};
+  if (std::fflush(out) != 0) return {kFileError, "write error", true};
   return {};
 }
 
