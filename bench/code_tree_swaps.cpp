@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "selfshow/code_model.hpp"
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
+#include "selfshow/format/code_model.hpp"
 
 namespace {
 

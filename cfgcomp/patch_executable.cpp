@@ -175,6 +175,8 @@ int32_t Patcher::CopyOriginal() {
 }
 
 std::optional<int32_t> Patcher::Run() {
+  // Opened for writing though only read: a file that may not be written is refused here, with
+  // the DOS code, before anything is done.
   original_.Assign(name_.Str());
   original_.Reset(kReadWrite);
   if (const int32_t sum = Io()) return sum;

@@ -68,7 +68,8 @@ const std::string_view kQuirnM =
     " Home, End, Left and Right move the text; the mouse scrolls like a joystick.\n"
     "\n"
     "On Linux:\n"
-    " The screen is a window, else the terminal, else headless (QUIRN_DISPLAY).\n"
+    " The screen is a window, else the terminal, else headless (QUIRN_DISPLAY); with\n"
+    " standard output a pipe or a file the text is written there instead.\n"
     " quirncfg sets its colours and speeds. Parameters are ignored.\n"
     " See quirnm(1) and quirn(7).\n";
 

@@ -10,9 +10,9 @@
 #include "common/string_helpers.hpp"
 #include "common/utf8_text.hpp"
 #include "platform/machine.hpp"
-#include "selfshow/compress_parallel.hpp"
-#include "selfshow/compress_text.hpp"
-#include "selfshow/tree_search.hpp"
+#include "selfshow/compressor/compress_parallel.hpp"
+#include "selfshow/compressor/compress_text.hpp"
+#include "selfshow/compressor/tree_search.hpp"
 
 namespace quirn::selfshow {
 

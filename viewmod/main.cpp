@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "common/program_help.hpp"
 #include "common/standard_options.hpp"
 #include "platform/machine.hpp"
@@ -9,8 +11,10 @@ int main(int argc, char** argv) {
   quirn::MachineOptions options = quirn::Machine::HostOptions(argc, argv);
   options.full_screen = true;
   quirn::Machine m(std::move(options));
-  return quirn::RunProgram(m, [](quirn::Machine& pc, const std::vector<std::string>& args) {
+  // Outlives the main routine: the end procedure runs after it.
+  auto state = std::make_unique<quirn::viewmod::ViewerState>();
+  return quirn::RunProgram(m, [&state](quirn::Machine& pc, const std::vector<std::string>&) {
     if (const auto code = quirn::viewmod::ViewWithoutScreen(pc)) return *code;
-    return quirn::viewmod::QuirnMMain(pc, args);
+    return quirn::viewmod::QuirnMMain(pc, *state);
   });
 }

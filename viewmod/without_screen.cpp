@@ -18,11 +18,7 @@ constexpr int kLoadFailed = 1;
 struct TextRelease {
   Machine& m;
   ViewerState& s;
-  ~TextRelease() {
-    if (s.reader && s.reader->Opened) s.reader->Done();
-    if (s.TextBuffer) m.runtime.FreeMem(s.TextBuffer, s.TextSize);
-    s.TextBuffer = nullptr;
-  }
+  ~TextRelease() { ReleaseText(m, s); }
 };
 
 }  // namespace
@@ -43,7 +39,7 @@ std::optional<int> ViewWithoutScreen(Machine& m) {
     m.runtime.WriteLn("Error loading/decrunching text!");
     return kLoadFailed;
   }
-  m.runtime.Write(std::string_view(reinterpret_cast<const char*>(s.TextBuffer), s.TextSize));
+  m.runtime.Write(std::string_view(reinterpret_cast<const char*>(s.view.TextBuffer.Near()), s.file.TextSize));
   return 0;
 }
 

@@ -207,14 +207,33 @@ std::string_view ErrorMeaning(uint16_t code) {
 
 }  // namespace
 
+// Where a DOS name leads on the host; for a name in a folder that does not exist, the part that
+// does exist followed by the rest as given.
+std::string Runtime::HostPathOf(const std::string& dos_name) const {
+  std::string host;
+  if (m_.dos.HostPath(dos_name, host) == 0 || !host.empty()) return host;
+  std::string full;
+  if (m_.dos.FullPath(dos_name, full) != 0) return {};
+  std::string rest;
+  for (size_t cut = full.find_last_of('\\'); cut != std::string::npos && cut > 0; cut = full.find_last_of('\\', cut - 1)) {
+    const std::string parent = full.substr(0, cut);
+    rest = full.substr(cut);
+    if (m_.dos.HostPath(parent.size() == 2 ? parent + "\\" : parent, host) == 0) {
+      for (char& c : rest) c = c == '\\' ? '/' : c;
+      if (!host.empty() && host.back() == '/') host.pop_back();
+      return host + rest;
+    }
+  }
+  return {};
+}
+
 std::string Runtime::ErrorExplanation(uint16_t code) const {
   std::string line = host_program_path_.substr(host_program_path_.find_last_of('/') + 1);
   if (line.empty()) line = "program";
   line += ": ";
   if (failure_.code == code) {
     if (!failure_.dos_name.empty()) {
-      std::string host;
-      m_.dos.HostPath(failure_.dos_name, host);
+      const std::string host = HostPathOf(failure_.dos_name);
       line += failure_.dos_name + (host.empty() ? "" : " (" + host + ")") + ": ";
     } else if (!failure_.device.empty()) {
       line += failure_.device + ": ";

@@ -91,6 +91,7 @@ class Runtime {
 
  private:
   void BuildPspAndEnvironment(uint16_t program_paragraphs);
+  std::string HostPathOf(const std::string& dos_name) const;
   bool WriteOutput(std::string_view text);
 
   Machine& m_;

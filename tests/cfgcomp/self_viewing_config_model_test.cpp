@@ -3,6 +3,7 @@
 // widths), held against the built compiler on generated configuration texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,28 +169,48 @@ size_t BlockOffset(const std::string& f) {
   return Get16(f, block + 10) | static_cast<size_t>(Get16(f, block + 12)) << 16;
 }
 
+// A small self-viewing executable of the DOS kind: an MZ image, the module's tail, the block
+// as quirnm carries it, and stream bytes behind it.
+std::string SelfViewingFile(const std::string& carried_block) {
+  constexpr uint32_t kImage = 3000, kBlock = kImage + 22;
+  std::string f(kImage, 'i');
+  f[0] = 'M';
+  f[1] = 'Z';
+  Put16(f, 2, kImage % 512);
+  Put16(f, 4, (kImage + 511) / 512);
+  std::string tail = "QOVS" + std::string("\xFF\xFF\xFF\xFF\0\0", 6) + std::string(12, '\0');
+  Put32(tail, 10, kBlock);
+  Put16(tail, 14, kBlockSize);
+  Put32(tail, 16, kBlock + kBlockSize);
+  Put16(tail, 20, 1234);
+  return f + tail + carried_block + std::string(700, 's');
+}
+
 TEST(SelfViewingConfigModel, TheCompilerAgreesWithTheModelOnGeneratedTexts) {
   const std::string module = quirn::test::ReadFile(quirn::test::BinPath("quirnm"));
-  const size_t block = BlockOffset(module);
-  ASSERT_EQ(module.substr(block, 4), "QCF1");
+  const std::string carried = module.substr(BlockOffset(module), kBlockSize);
+  ASSERT_EQ(carried.substr(0, 4), "QCF1");
+  const std::string file = SelfViewingFile(carried);
+  const size_t block = BlockOffset(file);
   Generator g(20270102);
   for (int n = 0; n < 24; ++n) {
-    const Case c = Generate(g, module.substr(block, kBlockSize));
+    const Case c = Generate(g, carried);
     SCOPED_TRACE("case " + std::to_string(n) + ":\n" + c.text);
     ProgramFolder p;
-    p.Write("QUIRNM", module);
+    p.Write("VIEW.EXE", file);
     p.Write("QUIRN.CFG", c.text);
-    const auto r = p.Run({"QUIRNM"});
+    const auto r = p.Run({"VIEW.EXE"});
     ASSERT_EQ(r.exit_code, 0);
-    ASSERT_NE(r.out.find("QUIRNM ... Ok.\r\n"), std::string::npos) << r.out;
-    std::string expected = module;
+    ASSERT_NE(r.out.find("VIEW.EXE ... Ok.\r\n"), std::string::npos) << r.out;
+    std::string expected = file;
     expected.replace(block + kPalette, 48, c.palette);
     expected.replace(block + kSettings, 64, c.settings);
-    const std::string got = p.Read("QUIRNM");
+    const std::string got = p.Read("VIEW.EXE");
     ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); ++i)
-      ASSERT_EQ(static_cast<uint8_t>(got[i]), static_cast<uint8_t>(expected[i])) << "at file offset " << i
-                                                                                  << " (block + " << i - block << ")";
+    const size_t i = static_cast<size_t>(std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin());
+    ASSERT_EQ(i, got.size()) << "first difference at file offset " << i << " (block + " << i - block << "): "
+                             << int{static_cast<uint8_t>(got[i])} << " instead of "
+                             << int{static_cast<uint8_t>(expected[i])};
   }
 }
 

@@ -83,18 +83,51 @@ TEST(SelfViewingConfig, TheBlockGetsTheSettingsAndTheRestOfTheFileStays) {
   }
 }
 
-TEST(SelfViewingConfig, TheViewerShowsTheNewColours) {
+TEST(SelfViewingConfig, TheViewerShowsTheNewColoursAndSpeed) {
   ProgramFolder p;
   MakeSelfViewing(p, "Hello world\r\n");
   const std::string before = FirstScreen(p, "T.EXE");
-  p.Write("QUIRN.CFG", "[TxtAttr] $4E\r\n");
+  EXPECT_NE(before.find("Spd: 4"), std::string::npos) << before;
+  p.Write("QUIRN.CFG", "[TxtAttr] $4E\r\n[Speed] 9\r\n");
   ASSERT_EQ(p.Run({"T.EXE"}).exit_code, 0);
   const std::string after = FirstScreen(p, "T.EXE");
   const size_t attrs_before = before.find("\n\n") + 2, attrs_after = after.find("\n\n") + 2;
   ASSERT_NE(attrs_before, std::string::npos + 2);
   EXPECT_EQ(before.substr(attrs_before, 4), "1B1B");
   EXPECT_EQ(after.substr(attrs_after, 4), "4E4E");
-  EXPECT_EQ(after.substr(0, attrs_after), before.substr(0, attrs_before));  // the same text
+  EXPECT_NE(after.find("Spd: 9"), std::string::npos) << after;
+  EXPECT_EQ(after.substr(0, after.find('\n')), before.substr(0, before.find('\n')));  // the same text
+}
+
+TEST(SelfViewingConfig, ADosSelfViewingExecutableGetsItsBlockToo) {
+  // An MZ image of 1000 bytes, the module's tail behind it, its block, and a text stream.
+  const std::string module = quirn::test::ReadFile(quirn::test::BinPath("quirnm"));
+  const std::string carried = module.substr(BlockOffset(module), kBlockSize);
+  std::string f(1000, 'i');
+  f[0] = 'M';
+  f[1] = 'Z';
+  Put16(f, 2, 1000 % 512);
+  Put16(f, 4, (1000 + 511) / 512);
+  std::string tail = "QOVS" + std::string("\xFF\xFF\xFF\xFF\0\0", 6) + std::string(6, '\0') + std::string(6, '\0');
+  Put32(tail, 10, 1022);
+  Put16(tail, 14, kBlockSize);
+  Put32(tail, 16, 1022 + kBlockSize);  // TextOffset
+  Put16(tail, 20, 5);                  // TextSize
+  f += tail + carried + "stream bytes";
+  ProgramFolder p;
+  p.Write("DOSVIEW.EXE", f);
+  p.Write("QUIRN.CFG", "[TxtAttr] $4E\r\n");
+  const auto r = p.Run({"DOSVIEW.EXE"});
+  EXPECT_NE(r.out.find("DOSVIEW.EXE ... Ok.\r\n"), std::string::npos) << r.out;
+  std::string expected = f;
+  expected[1022 + kSettings + 33] = '\x4E';  // TxtAttr
+  // Where the carried block differs from the compiler's defaults: PosRestoreMsg, ReadBufSize.
+  expected[1022 + kSettings + 16] = 1;
+  Put16(expected, 1022 + kSettings + 50, 16384);
+  const std::string got = p.Read("DOSVIEW.EXE");
+  ASSERT_EQ(got.size(), expected.size());
+  EXPECT_EQ(got.substr(0, 1022 + 4), expected.substr(0, 1022 + 4));
+  EXPECT_EQ(got.substr(1022 + kSettings), expected.substr(1022 + kSettings));
 }
 
 TEST(SelfViewingConfig, ConfiguringTwiceGivesTheSameFile) {

@@ -1,14 +1,14 @@
 // The compressor with its match search spread over threads: the same stream as the
 // single-threaded one for every text, block size and thread count, and the same dealings with
 // the read and write routines.
-#include "selfshow/compress_parallel.hpp"
+#include "selfshow/compressor/compress_parallel.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
 
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "tests/codec/codec_fixture.hpp"
 #include "tests/codec/reference_compressor.hpp"
 

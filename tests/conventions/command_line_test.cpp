@@ -88,7 +88,7 @@ TEST(RunTimeErrorStop, NamesTheProgramTheFileAndTheMeaning) {
        "tabsqz: NOFILE.TXT (@/NOFILE.TXT): file not found (DOS error 2)"},
       {"folder as input", {"tabsqz", "folder", "x.out"}, 5, "tabsqz: FOLDER (@/folder): access denied (DOS error 5)"},
       {"output in a missing folder", {"tabsqz", "in.txt", "nodir/x.out"}, 3,
-       "tabsqz: NODIR/X.OUT: path not found (DOS error 3)"},
+       "tabsqz: NODIR/X.OUT (@/NODIR/X.OUT): path not found (DOS error 3)"},
       {"too little memory", {"selfshow", "in.txt"}, 203, "selfshow: a memory request of "},
   };
   for (const ErrorCase& c : cases) {

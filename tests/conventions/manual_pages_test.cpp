@@ -9,7 +9,7 @@ namespace quirn::test {
 namespace {
 
 const char* const kPages[] = {"quirncfg.1", "tabsqz.1", "switch.1", "selfshow.1", "qpack.1",
-                              "quirnm.1",   "quirn.cfg.5", "switch.ini.5", "quirn.7"};
+                              "quirnm.1",   "quirn.cfg.5", "switch.ini.5", "quirn.7", "COMMAND.COM.1", "vgashot.1"};
 
 std::string PagePath(const std::string& page) { return std::string(QUIRN_SOURCE_DIR) + "/man/" + page; }
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "selfshow/compress_parallel.hpp"
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_parallel.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "tests/codec/reference_compressor.hpp"
 #include "tests/codec/reference_stream.hpp"
 #include "tests/fuzz/fuzz_support.hpp"

@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "tests/selfshow/selfshow_fixture.hpp"
 
 namespace quirn::test {

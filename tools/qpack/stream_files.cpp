@@ -4,9 +4,9 @@
 
 #include "common/utf8_text.hpp"
 #include "platform/settings.hpp"
-#include "selfshow/compress_parallel.hpp"
-#include "selfshow/compress_text.hpp"
-#include "selfshow/tree_search.hpp"
+#include "selfshow/compressor/compress_parallel.hpp"
+#include "selfshow/compressor/compress_text.hpp"
+#include "selfshow/compressor/tree_search.hpp"
 #include "tools/qpack/qpack.hpp"
 #include "viewmod/decompress_text.hpp"
 
