@@ -178,6 +178,7 @@ class Machine {
   std::unique_ptr<InputRouter> host_input_;
   bool display_shows_ = false;  // not headless: frames are worth scanning out
   host::Frame frame_;
+  std::vector<uint8_t> frame_key_, next_frame_key_;  // ScanOutKey of frame_, and scratch
   uint64_t next_poll_ = 0;
   uint64_t next_present_ = 0;
 

@@ -216,6 +216,29 @@ void RenderFrame(const Vga& vga, const Memory& memory, uint64_t frame, host::Fra
   std::fill(pixels + static_cast<size_t>(display_lines) * width, pixels + out.pixels.size(), s.overscan);
 }
 
+void ScanOutKey(const Vga& vga, const Memory& memory, uint64_t frame, std::vector<uint8_t>& out) {
+  const Scene s = MakeScene(vga, memory, frame);
+  out.clear();
+  auto add = [&out](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  for (int i = 0; i < VgaCrtc::kRegisters; ++i) out.push_back(vga.crtc().Register(i));
+  out.push_back(vga.misc().value);
+  out.push_back(vga.sequencer().clocking_mode().value);
+  out.push_back(vga.attribute().ScreenOn());
+  for (const uint32_t c : s.colour) add(c);
+  add(s.overscan);
+  add(static_cast<uint32_t>(vga.font_height()));
+  add(static_cast<uint32_t>(s.columns));
+  add(static_cast<uint32_t>(s.dots));
+  add(static_cast<uint32_t>(s.panning));
+  add(static_cast<uint32_t>(s.cursor_address));
+  // The blink phase matters only while attribute bit 7 blinks.
+  out.push_back(static_cast<uint8_t>(s.line_graphics | s.blink << 1 | (s.blink && s.blink_visible) << 2 |
+                                     s.cursor_visible << 3 | s.split_ignores_panning << 4));
+  out.insert(out.end(), s.buffer, s.buffer + 2 * kBufferCells);
+}
+
 host::TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t frame) {
   const Scene s = MakeScene(vga, memory, frame);
   host::TextScanout t;

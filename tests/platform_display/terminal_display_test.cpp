@@ -128,8 +128,12 @@ TEST_F(Pty, KeysAndMouseReportsTypedAtTheTerminalArrive) {
   Type("\x1b[A");
   EXPECT_EQ(PollFor(*d, "E0 C8"), "E0 48 E0 C8");
   d->Present(Frame{}, SmallScreen());
-  Type("\x1b[<0;3;2M");
-  EXPECT_EQ(PollFor(*d, "button 0 down"), "motion -304,-184 button 0 down");
+  Type("\x1b[<35;30;12M\x1b[<0;3;2M");
+  EXPECT_EQ(PollFor(*d, "button 0 down"), "button 0 down") << "passing over and pressing move nothing";
+  Type("\x1b[<32;5;3M\x1b[<0;5;3m");
+  EXPECT_EQ(PollFor(*d, "button 0 up"), "motion 16,16 button 0 up") << "the drag does";
+  Type("\x1b[<65;5;3M\x1b[<64;5;3M");
+  EXPECT_EQ(PollFor(*d, "E0 C8"), "E0 50 E0 D0 E0 48 E0 C8") << "the wheel taps Down, then Up";
   Type("\x1b");
   EXPECT_EQ(PollFor(*d, "81"), "01 81") << "Esc alone, after the wait for more";
 }

@@ -41,7 +41,7 @@ struct FakeDisplay final : host::Display {
     ++log.polls;
     for (uint8_t c : log.codes_to_send) input.ScanCode(c);
     log.codes_to_send.clear();
-    terminal.Feed(log.terminal_bytes, std::chrono::steady_clock::now(), input);
+    terminal.Feed(log.terminal_bytes, input.MachineTime(), input);
     log.terminal_bytes.clear();
     if (log.close) input.CloseRequested();
     log.close = false;
@@ -149,17 +149,16 @@ TEST_F(DisplayWiring, BellSoundsTheSpeakerForAMoment) {
   EXPECT_EQ(log.tones[1], 0.0);
 }
 
-// A terminal's mouse reports reach the driver as motion: with the ranges of the reset the
-// pointer lands on the cell reported; with a program's own ranges and place (the viewer's) it
-// moves from there by the motion, as a real mouse would move it.
-TEST_F(DisplayWiring, TerminalMouseReportsMoveTheDriversPointerByTheirMotion) {
+// A terminal's mouse reports reach the driver only while a button is held: the pointer
+// passing over the terminal moves nothing, and a drag moves it from where it was by the drag's
+// way, with the ranges of the reset as with a program's own (the viewer's).
+TEST_F(DisplayWiring, TerminalDragsMoveTheDriversPointerByTheirWay) {
   struct Case {
     bool own_ranges;
     uint16_t x, y;  // function 03h after the reports
   } cases[] = {
-      {false, 96, 56},
-      // From (2560, 20): 24 columns left then 2 right, 4 rows up (to the range's top) then 2 down.
-      {true, 2336, 16},
+      {false, 320 + 16, 100 + 16},  // from the middle: 2 columns right, 2 rows down
+      {true, 2560 + 16, 36},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.own_ranges);
@@ -175,18 +174,20 @@ TEST_F(DisplayWiring, TerminalMouseReportsMoveTheDriversPointerByTheirMotion) {
         m->Interrupt(0x33, r);
       }
     }
-    log.terminal_bytes = "\x1b[<35;11;6M";
-    m->WaitMicros(3000);
-    log.terminal_bytes = "\x1b[<35;13;8M";
-    m->WaitMicros(3000);
+    for (const char* report : {"\x1b[<35;70;20M", "\x1b[<35;11;6M", "\x1b[<0;11;6M", "\x1b[<32;12;7M",
+                               "\x1b[<0;13;8m", "\x1b[<35;1;1M"}) {
+      log.terminal_bytes = report;
+      m->WaitMicros(50000);
+    }
     r.ax = 0x0003;
     m->Interrupt(0x33, r);
     EXPECT_EQ(r.cx, c.x);
     EXPECT_EQ(r.dx, c.y);
+    EXPECT_EQ(r.bx, 0) << "let go";
     r.ax = 0x000B;
     m->Interrupt(0x33, r);
-    EXPECT_EQ(static_cast<int16_t>(r.cx), 96 - 320) << "mickeys across, 8 per 8 pixels";
-    EXPECT_EQ(static_cast<int16_t>(r.dx), (56 - 100) * 2) << "mickeys down, 16 per 8 pixels";
+    EXPECT_EQ(static_cast<int16_t>(r.cx), 16) << "mickeys across, 8 per 8 pixels";
+    EXPECT_EQ(static_cast<int16_t>(r.dx), 32) << "mickeys down, 16 per 8 pixels";
   }
 }
 
