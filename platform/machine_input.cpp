@@ -126,17 +126,22 @@ uint64_t Machine::NextPresentTime(uint64_t now) const {
 
 void Machine::PresentFrame() {
   const uint64_t frame = vga.FrameNumber();
-  const host::TextScanout text = ScanOutText(vga, memory, frame);
-  if (display_->WantsFrame()) {
-    // A screen left alone is not drawn again: at rest the scan-out costs one compare a frame.
-    ScanOutKey(vga, memory, frame, next_frame_key_);
-    if (next_frame_key_ != frame_key_ || frame_.pixels.empty()) {
-      RenderFrame(vga, memory, frame, frame_);
-      ++frame_.version;
-      frame_key_.swap(next_frame_key_);
-    }
+  // A screen left alone is not scanned out again: at rest a frame costs one compare.
+  ScanOutKey(vga, memory, frame, next_frame_key_);
+  if (!scanned_out_ || next_frame_key_ != frame_key_) {
+    frame_key_.swap(next_frame_key_);
+    text_ = ScanOutText(vga, memory, frame);
+    scanned_out_ = true;
+    frame_drawn_ = false;
   }
-  display_->Present(frame_, text);
+  if (display_->WantsFrame() && !frame_drawn_) {
+    RenderFrame(vga, memory, frame, frame_);
+    ++frame_.version;
+    frame_drawn_ = true;
+  }
+  // Writes that leave the screen as it was still count (a console clears a blank screen).
+  text_.buffer_writes = memory.TextBufferWrites();
+  display_->Present(frame_, text_);
 }
 
 void Machine::ServiceDisplay(uint64_t now, bool waiting) {

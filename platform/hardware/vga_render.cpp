@@ -250,6 +250,9 @@ host::TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t fra
   const CrtcCursorStart start = vga.crtc().cursor_start();
   const bool cursor_shown = !start.cursor_off() && s.cursor_first <= s.cursor_last;
   const int display_lines = std::min(vga.crtc().VerticalDisplayEnd() + 1, vga.misc().scan_lines());
+  const CrtcMaximumScanLine maximum = vga.crtc().maximum_scan_line();
+  t.scan_lines = display_lines;
+  t.row_lines = (maximum.maximum_scan_line() + 1) * (maximum.double_scan() ? 2 : 1);
   CrtcWalk walk(vga.crtc());
   for (int y = 0; y < display_lines; ++y) {
     if (walk.row_begins()) {

@@ -39,6 +39,10 @@ struct TextScanout {
   // Per row: the pixel line of the frame on which it starts (split screens and preset row scan
   // make this uneven); lets a row-granular display tell a moved row from a changed one.
   std::vector<int> row_top_line;
+  // The lines of the picture that show rows, and the lines of one character row: a display that
+  // draws whole rows draws scan_lines / row_lines of them, whatever the preset row scan shows.
+  int scan_lines = 0;
+  int row_lines = 0;
   // The RGB of the 16 attribute colours as the palette registers and DAC give them now.
   uint32_t colours[16] = {};
   bool blink_enabled = true;

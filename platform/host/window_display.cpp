@@ -18,8 +18,9 @@ using std::chrono::milliseconds;
 // A clock that runs ahead of real time (virtual time) can ask for far more frames than a screen
 // shows; frames closer than this are drawn once, the latest of them.
 constexpr milliseconds kMinDrawInterval{5};
-// Window events need no finer grain than this; pumping them costs a round trip to the server.
-constexpr milliseconds kPollInterval{1};
+// Window events need no finer grain than this (a frame is 14 ms); each pump of them costs a
+// read of the server's socket.
+constexpr milliseconds kPollInterval{4};
 
 constexpr int kAspectWidth = 4, kAspectHeight = 3;
 
