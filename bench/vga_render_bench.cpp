@@ -2,7 +2,7 @@
 // does at 70 Hz; and of the text scan-out the terminal display reads.
 #include <benchmark/benchmark.h>
 
-#include "platform/hardware/vga_render.hpp"
+#include "platform/hardware/vga/vga_render.hpp"
 #include "platform/machine.hpp"
 
 namespace {

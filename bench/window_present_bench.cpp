@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/window_display.hpp"
+#include "platform/window/window_display.hpp"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "platform/bios/keyboard_bios.hpp"
 #include "platform/bios/timer_bios.hpp"
+#include "platform/host/standard_streams.hpp"
 #include "platform/input_router.hpp"
 
 namespace quirn {
@@ -43,11 +44,18 @@ Machine::Machine(MachineOptions options)
   full_screen_ = options.full_screen;
   host_display_ = options.host_display;
   speaker.SetToneSink([this](double hz) { display().Tone(hz); });
-  if (const auto script = settings.Get("INPUT"); script && !script->empty()) {
+  start_error_ = settings.Fault();
+  if (const auto script = settings.Get("INPUT"); start_error_.empty() && script && !script->empty()) {
     std::vector<host::ScriptEvent> events;
-    if (host::LoadInputScript(*script, events, start_error_))
+    if (host::LoadInputScript(*script, events, start_error_)) {
+      script_path_ = *script;
+      if (!events.empty()) script_last_event_ = events.back().time_micros;
       for (auto& e : events) ScheduleInput(std::move(e));
+    }
   }
+  const bool display_named = !settings.Get("DISPLAY").value_or("").empty();
+  screen_is_output_ = host_display_ && full_screen_ && !display_factory_ && !display_named && own_console_ &&
+                      host::IsPipeOrFile(STDOUT_FILENO);
 }
 
 Machine::~Machine() {

@@ -18,7 +18,8 @@
 //                      platform/host/input_script.hpp); a faulty line stops the start
 //   QUIRN_MOUSE        0 | 2 | 3, no mouse driver or the buttons of the mouse (default 2)
 //
-// Devices added later read their own QUIRN_ names through Get().
+// Devices added later read their own QUIRN_ names through Get(); the forms their values may
+// take are listed in platform/settings_check.cpp, which Fault() holds them to.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -40,7 +41,11 @@ class Settings {
   // Name without the prefix, e.g. Set("HEAP_SIZE", "4096"). Values are validated when read.
   Settings& Set(const std::string& name, const std::string& value);
   std::optional<std::string> Get(const std::string& name) const;
+  // A decimal number; `fallback` when the setting is not given or not a number.
   uint64_t GetNumber(const std::string& name, uint64_t fallback) const;
+  // The first setting whose value is not one of its forms, as a message that names the
+  // setting and the value; empty when all are sound. The machine does not start on a fault.
+  std::string Fault() const;
 
   bool VirtualClock() const;
   uint8_t DosMajor() const;

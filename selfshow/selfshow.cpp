@@ -13,7 +13,6 @@ namespace quirn::selfshow {
 namespace {
 
 constexpr uint8_t kReadOnly = 0;
-constexpr uint8_t kReadWrite = 2;
 constexpr int32_t kMaxInputSize = 65535;
 
 constexpr std::string_view kBanner = "\nSELFSHOW V1.0\xE1  (c) Quirn tools, self-viewing text builder\r\n";
@@ -69,7 +68,7 @@ uint16_t WriteOutput(void* user_data, const uint8_t* buffer, uint16_t count) {
 // The destination must be the file named, and not a file the copy reads from: that would be
 // overwritten while read.
 void RefuseOwnFiles(SelfShow& s, const std::vector<std::string>& args) {
-  if (args.size() > 1 && args[1].size() > ShortString::kMaxLength)
+  if ((args.size() > 1 && args[1].size() > ShortString::kMaxLength) || (args.size() == 1 && s.DestName.Empty()))
     FailWith(s, "ERROR: Destination name longer than 255 characters!");
   const std::string dest = "ERROR: Destination '" + s.DestName.Str() + "'";
   if (NamesOneFile(s.m, s.DestName, s.InputName)) FailWith(s, dest + " is the inputfile itself!");
@@ -77,12 +76,15 @@ void RefuseOwnFiles(SelfShow& s, const std::vector<std::string>& args) {
     FailWith(s, dest + " is SELFSHOW's own file!");
 }
 
+// Drops the new destination; the name keeps what it held before the run, or stays free. The
+// destination takes its name only when it is closed complete.
 void DeleteDestination(SelfShow& s) {
   Runtime& rt = s.m.runtime;
   rt.IOResult();
-  if (s.Dest.IsOpen()) s.Dest.Close();
-  rt.IOResult();
+  if (!s.Dest.IsOpen()) return;  // a close that failed has dropped it already
   s.m.dos.Delete(s.DestName.Str());
+  s.Dest.Close();
+  rt.IOResult();
 }
 
 }  // namespace
@@ -159,9 +161,8 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   if (s.Dest.IsOpen()) m.dos.MakeExecutable(s.Dest.handle());  // it is a program now
   s.OwnFile.Seek(static_cast<uint32_t>(s.OwnImageSize));
   Say(s, "-Copying viewer...");
+  // The destination stays open until it is complete: a run that stops before leaves nothing.
   if (!CopyBlock(m, s.OwnFile, s.Dest, s.TableStart + s.TableSize)) FailWith(s, "Error!");
-  s.Dest.Close();
-  if (rt.IOResult() != 0) FailWith(s, "Error!");
   Say(s, kOk);
 
   // The compressed text behind it.
@@ -169,7 +170,6 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   s.WorkArea = rt.GetMem(CompressWorkSize());
   s.Input.Reset(kReadOnly);
   s.TextSize = static_cast<uint16_t>(s.Input.FileSize());
-  s.Dest.Reset(kReadWrite);
   s.Dest.Seek(s.Dest.FileSize());
   if (CompressText(&s, ReadInput, WriteOutput, s.WorkArea) != 0) {
     DeleteDestination(s);

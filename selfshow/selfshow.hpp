@@ -57,6 +57,7 @@ void SplitExtension(const ShortString& name, ShortString& base, ShortString& ext
 
 // The destination for a lone input name: its extension replaced by EXE. A file name without a
 // dot of its own gets ".EXE" (README gives README.EXE, ..\README gives ..\README.EXE).
+// Empty when the name would be longer than 255 characters.
 ShortString DestinationFor(const ShortString& input_name);
 
 // Copies `count` bytes through one buffer taken from the heap: as large as the block (at most

@@ -14,17 +14,6 @@ void Int21(Machine& m, Registers& r) {
 
 bool CallXms(Machine& m, FarPtr entry, Registers& r) { return m.CallFar(entry, r); }
 
-std::string ReadAsciiz(const Memory& mem, FarPtr p, size_t max) {
-  std::string s;
-  for (uint8_t c; s.size() < max && (c = mem.Read8(p)) != 0; p = p + 1) s += static_cast<char>(c);
-  return s;
-}
-
-void WriteAsciiz(Memory& mem, FarPtr p, std::string_view s) {
-  mem.WriteBlock(p, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
-  mem.Write8(p + static_cast<uint16_t>(s.size()), 0);
-}
-
 DosCalls::DosCalls(Machine& m, uint16_t psp) : m_(m), psp_(psp) {}
 
 FarPtr DosCalls::Put(std::string_view s, uint16_t where) {

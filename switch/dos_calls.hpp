@@ -8,6 +8,7 @@
 
 #include "platform/interrupts.hpp"
 #include "platform/memory.hpp"
+#include "platform/memory_strings.hpp"
 
 namespace quirn {
 class Machine;
@@ -19,9 +20,6 @@ namespace quirn::switcher {
 void Int21(Machine& m, Registers& r);
 // A far call of the XMS driver's entry point; false when it names no driver.
 bool CallXms(Machine& m, FarPtr entry, Registers& r);
-
-std::string ReadAsciiz(const Memory& mem, FarPtr p, size_t max = 255);
-void WriteAsciiz(Memory& mem, FarPtr p, std::string_view s);
 
 class DosCalls {
  public:

@@ -67,6 +67,8 @@ int SwitchMain(Machine& m, const std::vector<std::string>& args) {
   if (!c.SkipCallerParams) AppendCallerParams(m.memory, c, args);
   if (c.ClearScreenFirst) ClearScreen(m);
   const uint16_t result = RunProgram(s, c.ProgramName, c.ParameterText);
+  // Asked to end while the program ran: the switcher is whole again and its swap storage gone.
+  if (const int sig = m.kernel.EndingSignal()) m.runtime.Halt(128 + sig);
   ReportResult(m, result, c.PauseAfterRun);
   return 0;
 }

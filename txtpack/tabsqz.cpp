@@ -1,6 +1,8 @@
 #include "txtpack/tabsqz.hpp"
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/same_file.hpp"
 #include "common/string_helpers.hpp"
@@ -52,6 +54,13 @@ int TabSqzMain(Machine& m, const std::vector<std::string>& args) {
   if (args.size() < 2) {
     for (std::string_view piece : kUsage) rt.WriteLn(piece);
     return 0;
+  }
+  // A name is held in 255 characters; a longer one would be cut to the name of another file.
+  for (const auto& [arg, which] : {std::pair{&args[0], "Infile"}, std::pair{&args[1], "Outfile"}}) {
+    if (arg->size() > ShortString::kMaxLength) {
+      rt.WriteLn(std::string("ERROR: ") + which + " name longer than 255 characters!");
+      return 1;
+    }
   }
   state.InName = UpperCaseCopy(ShortString(args[0]));
   state.OutName = UpperCaseCopy(ShortString(args[1]));

@@ -30,7 +30,7 @@ void Status(Machine& m, ViewerState& s, const std::string& text) {
 }
 
 void Action(ViewerState& s, uint8_t code) {
-  Take(s, code);
+  TakeKey(s, code);
   s.key_action = true;
 }
 
@@ -147,7 +147,7 @@ void DownOrUp(Machine& m, ViewerState& s, bool down) {
     return;
   }
   if (mo.v == 0) {
-    Take(s, key);
+    TakeKey(s, key);
     mo.glide = false;
     mo.t = static_cast<int8_t>(sign * mo.speed);
     mo.a = static_cast<int16_t>(sign * start);
@@ -161,7 +161,7 @@ void DownOrUp(Machine& m, ViewerState& s, bool down) {
     mo.t = static_cast<int8_t>(sign * mo.top_speed);
     mo.a = static_cast<int16_t>(sign * start);
   } else {
-    Take(s, key);
+    TakeKey(s, key);
     SetMousePosition(m, s, s.mouse.x, s.YMid);
     mo.glide = false;
     mo.t = 0;

@@ -53,7 +53,7 @@ void Preset(ViewerState& s, uint8_t key, uint8_t entry) {
 
 }  // namespace
 
-void Take(ViewerState& s, uint8_t code) {
+void TakeKey(ViewerState& s, uint8_t code) {
   uint8_t& entry = s.keys.table[code & 0x7F];
   if (entry == 0) return;
   entry = 0;

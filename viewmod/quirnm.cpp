@@ -15,6 +15,7 @@
 #include "viewmod/screen_setup.hpp"
 #include "viewmod/shut_down.hpp"
 #include "viewmod/text_display.hpp"
+#include "viewmod/without_screen.hpp"
 
 namespace quirn::viewmod {
 
@@ -112,6 +113,7 @@ std::optional<int> StartViewer(Machine& m, const std::shared_ptr<ViewerState>& s
 int QuirnMMain(Machine& m, const std::vector<std::string>&) {
   // The state outlives this routine: the end procedure runs after it has returned or thrown.
   auto state = std::make_shared<ViewerState>();
+  if (const auto code = ViewWithoutScreen(m, *state)) return *code;
   if (const auto code = StartViewer(m, state)) return *code;
   RunViewer(m, *state);
   state->normal_end = true;

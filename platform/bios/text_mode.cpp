@@ -2,10 +2,10 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/vga_ports.hpp"
-#include "platform/hardware/vga_attribute.hpp"
-#include "platform/hardware/vga_crtc.hpp"
-#include "platform/hardware/vga_dac.hpp"
-#include "platform/hardware/vga_misc_output.hpp"
+#include "platform/hardware/vga/vga_attribute.hpp"
+#include "platform/hardware/vga/vga_crtc.hpp"
+#include "platform/hardware/vga/vga_dac.hpp"
+#include "platform/hardware/vga/vga_misc_output.hpp"
 #include "platform/memory.hpp"
 
 namespace quirn::bios {

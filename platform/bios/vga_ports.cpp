@@ -1,6 +1,6 @@
 #include "platform/bios/vga_ports.hpp"
 
-#include "platform/hardware/vga.hpp"
+#include "platform/hardware/vga/vga.hpp"
 #include "platform/ports.hpp"
 
 namespace quirn::bios {

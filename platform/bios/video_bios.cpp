@@ -5,8 +5,8 @@
 #include "platform/bios/bell.hpp"
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/video_state.hpp"
-#include "platform/hardware/vga_attribute.hpp"
-#include "platform/hardware/vga_crtc.hpp"
+#include "platform/hardware/vga/vga_attribute.hpp"
+#include "platform/hardware/vga/vga_crtc.hpp"
 #include "platform/machine.hpp"
 
 namespace quirn::bios {

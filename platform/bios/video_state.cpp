@@ -4,7 +4,7 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/vga_ports.hpp"
-#include "platform/hardware/vga_crtc.hpp"
+#include "platform/hardware/vga/vga_crtc.hpp"
 
 namespace quirn::bios {
 

@@ -2,11 +2,13 @@
 
 #include "platform/host/pc_keys.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace quirn::host {
 
@@ -220,14 +222,42 @@ bool ParseInputScript(std::string_view text, const std::string& file_name, std::
 }
 
 bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>& events, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Not blocking on the open: a FIFO without a writer would hold the start for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = path + ": cannot read the input script: " + std::strerror(errno);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseInputScript(text.str(), path, events, error);
+  struct stat st {};
+  std::string text, fault;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    fault = "QUIRN_INPUT: '" + path + "' is not a regular file";
+  } else if (static_cast<uint64_t>(st.st_size) > kInputScriptLimit) {
+    fault = "QUIRN_INPUT: '" + path + "' is larger than " + std::to_string(kInputScriptLimit) + " bytes";
+  } else {
+    // Read to the end, but never past the limit: the file may grow while it is read.
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        fault = path + ": cannot read the input script: " + std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      text.append(buf, static_cast<size_t>(n));
+      if (text.size() > kInputScriptLimit) {
+        fault = "QUIRN_INPUT: '" + path + "' is larger than " + std::to_string(kInputScriptLimit) + " bytes";
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (!fault.empty()) {
+    error = fault;
+    return false;
+  }
+  return ParseInputScript(text, path, events, error);
 }
 
 }  // namespace quirn::host

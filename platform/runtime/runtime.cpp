@@ -190,6 +190,8 @@ int RunProgram(Machine& m, const ProgramMain& main_routine) {
   } catch (const ProgramExit& e) {
     code = e.code;
   }
+  // Asked to end while its child ran: the program ends as the signal would have ended it.
+  if (const int sig = m.kernel.EndingSignal()) code = 128 + sig;
   m.runtime.RunExitProcs();
   // The terminal is the user's again before the error report is written to it.
   m.ReleaseDisplay();

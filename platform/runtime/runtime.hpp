@@ -99,7 +99,8 @@ class Runtime {
 };
 
 // Runs a program's main routine: returns its exit code, or the code it ended with through
-// Halt or a run-time error. Exit procedures have run and standard output is flushed.
+// Halt or a run-time error; 128 + the signal's number when an ending signal came while a child
+// ran (DosKernel::EndingSignal). Exit procedures have run and standard output is flushed.
 using ProgramMain = std::function<int(Machine&, const std::vector<std::string>&)>;
 int RunProgram(Machine& m, const ProgramMain& main_routine);
 

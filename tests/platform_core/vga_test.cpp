@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.hpp"
-#include "platform/hardware/vga.hpp"
+#include "platform/hardware/vga/vga.hpp"
 #include "platform/ports.hpp"
 
 namespace quirn {

@@ -1,4 +1,4 @@
-#include "platform/host/window_display.hpp"
+#include "platform/window/window_display.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

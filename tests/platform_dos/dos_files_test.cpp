@@ -94,9 +94,9 @@ TEST_F(DosFiles, CreateKeepsTheGivenNameAndTruncatesWhatExists) {
 }
 
 TEST_F(DosFiles, ZeroByteWriteCutsOrExtendsAtThePosition) {
+  Put("f.bin", "abcdefgh");
   Handle h = 0;
-  ASSERT_EQ(dos->Create("f.bin", 0, h), kOk);
-  ASSERT_EQ(WriteText(h, "abcdefgh"), kOk);
+  ASSERT_EQ(dos->Open("f.bin", Access::kReadWrite, h), kOk);
   uint32_t pos = 0;
   ASSERT_EQ(dos->Seek(h, 3, SeekFrom::kStart, pos), kOk);
   ASSERT_EQ(WriteText(h, ""), kOk);

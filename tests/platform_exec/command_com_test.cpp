@@ -69,6 +69,11 @@ TEST_F(CommandCom, HandsEveryArgumentOnWhole) {
       {{"", "z"}, "[][z]\n"},
       {{"a b", ""}, "[a b][]\n"},
       {{"tab\there", "x"}, "[tab\there][x]\n"},
+      // Quotes, blanks and what a shell would expand stay one argument with their bytes.
+      {{"one\" \"--two"}, "[one\" \"--two]\n"},
+      {{"\"", "\"\"", "a\"\"b"}, "[\"][\"\"][a\"\"b]\n"},
+      {{"\"quoted\"", "end\""}, "[\"quoted\"][end\"]\n"},
+      {{"$HOME", "`id`", "$(id)", "'single'", "back\\slash\\"}, "[$HOME][`id`][$(id)]['single'][back\\slash\\]\n"},
   };
   for (const char* name : {"SHOW.BAT", "SHOW."}) {
     for (const auto& c : cases) {

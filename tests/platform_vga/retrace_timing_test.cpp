@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.hpp"
-#include "platform/hardware/vga_input_status.hpp"
+#include "platform/hardware/vga/vga_input_status.hpp"
 
 namespace quirn {
 namespace {

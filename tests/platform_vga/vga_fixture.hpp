@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hardware/vga_render.hpp"
-#include "platform/host/console_font.hpp"
+#include "platform/hardware/vga/vga_render.hpp"
+#include "tools/glyph_table/console_font.hpp"
 #include "platform/machine.hpp"
 
 namespace quirn::test {

@@ -70,6 +70,28 @@ TEST_F(SwitchProgramTest, ClearingTheScreenClearsTheTerminalBeforeTheChildRuns) 
   }
 }
 
+// Away from any terminal, with standard input at its end, the pause after a run cannot get a
+// key: it takes Enter and says so; with a key to come it waits for that key as before.
+TEST_F(SwitchProgramTest, ThePauseAfterARunWithoutAKeyboardAssumesEnter) {
+  Menu({"0", "00,;REC. paused"});
+  Child("rec");
+  std::filesystem::copy_file(test::BinPath("switch"), cwd + "/SWITCH", std::filesystem::copy_options::overwrite_existing);
+  const std::map<std::string, std::string> vars = {{"TMP", cwd_dos + "\\SWAP"}, {"QUIRN_CLOCK", "virtual"}};
+  const test::RunResult r = test::RunDetached({cwd + "/SWITCH"}, cwd, vars);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "no keyboard: Enter assumed\n");
+  EXPECT_EQ(Seen("rec", "args"), "paused\n");
+  EXPECT_EQ(ListSwap(), "");
+
+  test::WriteFile(cwd + "/keys.txt", "5000 press Space\n");
+  std::map<std::string, std::string> keyed = vars;
+  keyed["QUIRN_INPUT"] = cwd + "/keys.txt";
+  const test::RunResult waited = test::RunDetached({cwd + "/SWITCH"}, cwd, keyed);
+  EXPECT_EQ(waited.exit_code, 0) << waited.err;
+  EXPECT_EQ(waited.err, "");
+}
+
 TEST_F(SwitchProgramTest, ReportsAFailureAndReadsTheEnterLine) {
   Menu({"0", "00,NOSUCH.EXE"});
   const test::RunResult r = RunBuilt({}, {});

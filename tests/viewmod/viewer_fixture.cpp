@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/hardware/vga_render.hpp"
+#include "platform/hardware/vga/vga_render.hpp"
 #include "platform/image_size.hpp"
 #include "selfshow/compress_text.hpp"
 #include "viewmod/main_loop.hpp"

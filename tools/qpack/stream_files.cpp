@@ -50,7 +50,7 @@ CodecOutcome Outcome(uint16_t result) {
     case kReadFailed:
       return {kFileError, "read error"};
     case kWriteFailed:
-      return {kFileError, "write error"};
+      return {kFileError, "write error", true};
     case kTextTooLong:
       return {kBadData, "the stream holds more text than the file says"};
     case viewmod::kInputEnded:
@@ -70,7 +70,7 @@ CodecOutcome CompressFile(std::FILE* in, std::FILE* out) {
   files.out = out;
   auto work = std::make_unique<uint8_t[]>(selfshow::CompressWorkSize());
   CodecOutcome outcome = Outcome(selfshow::CompressText(&files, ReadBlock, WriteBlock, work.get()));
-  if (outcome.exit_code == 0 && std::fflush(out) != 0) outcome = {kFileError, "write error"};
+  if (outcome.exit_code == 0 && std::fflush(out) != 0) outcome = {kFileError, "write error", true};
   return outcome;
 }
 
@@ -90,10 +90,10 @@ CodecOutcome DecompressFile(std::FILE* in, std::FILE* out, int64_t expected_size
                             " bytes of text, the file says " + std::to_string(expected_size)};
     }
     if (std::fwrite(files.held.data(), 1, files.held.size(), out) != files.held.size()) {
-      return {kFileError, "write error"};
+      return {kFileError, "write error", true};
     }
   }
-  if (std::fflush(out) != 0) return {kFileError, "write error"};
+  if (std::fflush(out) != 0) return {kFileError, "write error", true};
   return {};
 }
 

@@ -10,6 +10,7 @@ namespace quirn::qpack {
 struct CodecOutcome {
   int exit_code = 0;
   std::string message;  // why it failed
+  bool output_failed = false;  // the output, not the input, is the file at fault
 };
 
 // Compresses all of `in` onto `out`.

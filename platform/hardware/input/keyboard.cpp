@@ -1,4 +1,4 @@
-#include "platform/hardware/keyboard.hpp"
+#include "platform/hardware/input/keyboard.hpp"
 
 namespace quirn {
 

@@ -1,4 +1,4 @@
-#include "platform/hardware/vga_input_status.hpp"
+#include "platform/hardware/vga/vga_input_status.hpp"
 
 #include <cmath>
 

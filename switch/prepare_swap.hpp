@@ -1,6 +1,7 @@
 #pragma once
-// Swap storage: the survey of the switcher's memory blocks, the medium (EMS, XMS or a file),
-// and the writers of the swap image. The readers run resident (resident_code.hpp).
+// Swap storage: the survey of the switcher's memory blocks and the medium (EMS, XMS or a file)
+// claimed and released. The image is written by write_swap_image.hpp, read back resident
+// (resident_code.hpp).
 #include <cstdint>
 
 #include "common/short_string.hpp"
@@ -29,14 +30,8 @@ ShortString Dos2SwapFileName(Switcher& s, const ShortString& dir);
 int PrepareSwap(Switcher& s, const ShortString& swap_name, uint16_t flags);
 // The paragraph of the resident code lies behind the resident area.
 bool LayoutCheckPasses(Switcher& s);
-// Writes the swap image; 0, or 0501h/0502h with the storage released.
-uint16_t WriteSwapImage(Switcher& s);
 // Frees the EMS or XMS memory, or closes and deletes the swap file.
 void ReleaseStorage(Switcher& s);
-
-struct BlockDescriptor;
-// Describes the switcher's own block: its saved part behind the resident area.
-void SetOwnDescriptor(Switcher& s, BlockDescriptor d);
 
 // Whether the block at `mcb` is another block of the switcher, as the survey counts them.
 bool IsOtherBlock(const Switcher& s, uint16_t mcb);

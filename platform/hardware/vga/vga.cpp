@@ -1,4 +1,4 @@
-#include "platform/hardware/vga.hpp"
+#include "platform/hardware/vga/vga.hpp"
 
 #include "platform/clock.hpp"
 #include "platform/ports.hpp"

@@ -2,6 +2,7 @@
 #include "platform/dos/dos_services.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,9 +45,7 @@ int OpenFlags(Access access) {
 }  // namespace
 
 DosServices::DosServices(const Settings& settings, OutputSink& console)
-    : impl_(std::make_unique<Impl>(settings, console)) {
-  impl_->unique_state = static_cast<uint32_t>(std::time(nullptr)) ^ (static_cast<uint32_t>(::getpid()) << 16);
-}
+    : impl_(std::make_unique<Impl>(settings, console)) {}
 
 DosServices::~DosServices() = default;
 
@@ -100,8 +99,26 @@ uint16_t DosServices::Open(const std::string& path, Access mode, Handle& out) {
   return kOk;
 }
 
+// Writes a regular file (or a new one) through a replacement: the handle's file takes the
+// name when it is closed. `mode` is the host mode of a new file.
+static uint16_t CreateReplacement(HandleTable& handles, const Location& loc, mode_t mode, Handle& out) {
+  const int slot = handles.FreeSlot();
+  if (slot < 0) return kTooManyOpenFiles;
+  HandleEntry e;
+  e.kind = HandleEntry::Kind::kHost;
+  e.access = Access::kReadWrite;
+  e.fd = e.replacement.Begin(loc.host, mode);
+  if (e.fd < 0) return FromErrno(errno);
+  e.drive = loc.drive;
+  e.name = DosForm(loc.drive, loc.parts);
+  if (const uint16_t err = handles.Set(static_cast<Handle>(slot), std::move(e))) return err;
+  out = static_cast<Handle>(slot);
+  return kOk;
+}
+
 // Create (truncating) and create-new share everything but the treatment of an existing file.
-// `mode` gives the host permissions of a new file.
+// `mode` gives the host permissions of a new file. Create never cuts a file short: it writes a
+// replacement, or, for a device, a FIFO or a terminal, writes in place.
 static uint16_t CreateFile(const DriveTable& drives, HandleTable& handles, const std::string& path, uint8_t attr,
                            bool must_be_new, mode_t new_mode, Handle& out) {
   if (handles.FreeSlot() < 0) return kTooManyOpenFiles;
@@ -111,14 +128,17 @@ static uint16_t CreateFile(const DriveTable& drives, HandleTable& handles, const
   const mode_t mode = (attr & kAttrReadOnly) ? (new_mode & 0444) : new_mode;
   if (DeviceNamed(loc.name) != Device::kNone) return OpenInto(handles, loc, Access::kReadWrite, 0, 0, out);
   if (HasWildcards(loc.name)) return kPathNotFound;
-  if (!loc.entry) return OpenInto(handles, loc, Access::kReadWrite, O_CREAT | O_EXCL, mode, out);
+  if (!loc.entry) {
+    if (must_be_new) return OpenInto(handles, loc, Access::kReadWrite, O_CREAT | O_EXCL, mode, out);
+    return CreateReplacement(handles, loc, mode, out);
+  }
   if (must_be_new) return kFileExists;
   struct stat st {};
   if (::stat(loc.host.c_str(), &st) != 0) return FromErrno(errno);
   if (S_ISDIR(st.st_mode) || IsReadOnly(loc.host, st)) return kAccessDenied;
-  if (const uint16_t err = OpenInto(handles, loc, Access::kReadWrite, O_TRUNC, 0, out))
-    return err;
-  if (attr & kAttrReadOnly) ::fchmod(handles.Find(out)->fd, st.st_mode & ~0222);
+  if (!S_ISREG(st.st_mode)) return OpenInto(handles, loc, Access::kReadWrite, 0, 0, out);
+  if (const uint16_t err = CreateReplacement(handles, loc, mode, out)) return err;
+  if (attr & kAttrReadOnly) ::fchmod(handles.Find(out)->fd, st.st_mode & 07777 & ~0222);
   return kOk;
 }
 
@@ -134,6 +154,11 @@ uint16_t DosServices::CreateUnique(const std::string& dir, uint8_t attr, std::st
   std::string prefix = dir;
   if (!prefix.empty() && !IsSeparator(prefix.back()) && prefix.back() != ':') prefix += '\\';
   static constexpr char kHex[] = "0123456789ABCDEF";
+  // Each series starts where nobody can foresee it, so that nobody can take its names first.
+  uint32_t seed = 0;
+  if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
+    seed = static_cast<uint32_t>(std::time(nullptr)) ^ (static_cast<uint32_t>(::getpid()) << 16) ^ impl_->unique_state;
+  impl_->unique_state = seed;
   for (int attempt = 0; attempt < 1000; ++attempt) {
     impl_->unique_state = impl_->unique_state * 1664525u + 1013904223u;
     std::string name(8, '0');
@@ -251,6 +276,11 @@ uint16_t DosServices::Seek(Handle h, int32_t offset, SeekFrom from, uint32_t& ne
 uint16_t DosServices::Close(Handle h) {
   if (!impl_->handles.Find(h)) return kInvalidHandle;
   return impl_->handles.Release(h);
+}
+
+uint16_t DosServices::Abandon(Handle h) {
+  if (!impl_->handles.Find(h)) return kInvalidHandle;
+  return impl_->handles.Release(h, true);
 }
 
 uint16_t DosServices::Duplicate(Handle h, Handle& out) {

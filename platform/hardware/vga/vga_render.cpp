@@ -1,11 +1,11 @@
-#include "platform/hardware/vga_render.hpp"
+#include "platform/hardware/vga/vga_render.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "platform/hardware/vga.hpp"
-#include "platform/host/console_font.hpp"
+#include "platform/hardware/vga/vga.hpp"
+#include "tools/glyph_table/console_font.hpp"
 #include "platform/memory.hpp"
 
 namespace quirn {

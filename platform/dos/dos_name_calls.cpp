@@ -15,9 +15,13 @@ uint16_t DosServices::Delete(const std::string& path) {
   Location loc;
   if (const uint16_t err = impl_->drives.Locate(path, loc)) return err;
   if (loc.IsRoot()) return kAccessDenied;
+  // A file still being written over this name is what goes; the older file stays untouched.
+  if (impl_->handles.DiscardReplacementOf(host::ReplacementFile::TargetOf(loc.host))) return kOk;
   if (!loc.entry) return kFileNotFound;
   struct stat st {};
-  if (::stat(loc.host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(loc.host, st))) return kAccessDenied;
+  if (::stat(loc.host.c_str(), &st) == 0 &&
+      (!S_ISREG(st.st_mode) || IsReadOnly(loc.host, st)))  // devices and FIFOs stay
+    return kAccessDenied;
   if (::unlink(loc.host.c_str()) != 0) return FromErrno(errno);
   return kOk;
 }

@@ -1,6 +1,6 @@
-#include "platform/hardware/keyboard_controller.hpp"
+#include "platform/hardware/input/keyboard_controller.hpp"
 
-#include "platform/hardware/keyboard.hpp"
+#include "platform/hardware/input/keyboard.hpp"
 #include "platform/hardware/pic.hpp"
 #include "platform/ports.hpp"
 

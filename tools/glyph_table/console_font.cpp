@@ -1,4 +1,4 @@
-#include "platform/host/console_font.hpp"
+#include "tools/glyph_table/console_font.hpp"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "platform/hardware/vga_dac.hpp"
+#include "platform/hardware/vga/vga_dac.hpp"
 
 namespace quirn {
 

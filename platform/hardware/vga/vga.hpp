@@ -13,12 +13,12 @@
 //   3DAh read   input status 1 (reading it resets the attribute flip-flop)
 #include <cstdint>
 
-#include "platform/hardware/vga_attribute.hpp"
-#include "platform/hardware/vga_crtc.hpp"
-#include "platform/hardware/vga_dac.hpp"
-#include "platform/hardware/vga_input_status.hpp"
-#include "platform/hardware/vga_misc_output.hpp"
-#include "platform/hardware/vga_sequencer.hpp"
+#include "platform/hardware/vga/vga_attribute.hpp"
+#include "platform/hardware/vga/vga_crtc.hpp"
+#include "platform/hardware/vga/vga_dac.hpp"
+#include "platform/hardware/vga/vga_input_status.hpp"
+#include "platform/hardware/vga/vga_misc_output.hpp"
+#include "platform/hardware/vga/vga_sequencer.hpp"
 
 namespace quirn {
 

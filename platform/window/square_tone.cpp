@@ -1,4 +1,4 @@
-#include "platform/host/square_tone.hpp"
+#include "platform/window/square_tone.hpp"
 
 #include <SDL2/SDL.h>
 

@@ -1,5 +1,5 @@
-// The machine's interrupt points: devices brought up to the clock, then pending hardware
-// interrupts delivered through the vector table.
+// The machine's time loop: devices brought up to the clock at each interrupt point, pending
+// hardware interrupts delivered through the vector table, waits and idling.
 #include <algorithm>
 #include <cstdio>
 
@@ -37,6 +37,7 @@ void Machine::InterruptPoint(uint32_t virtual_micros, bool waiting) {
 
 void Machine::ServiceDevices(uint64_t now, bool waiting) {
   if (!input_.empty() && input_.begin()->first <= now) RunInput(now);
+  if (!script_path_.empty() && input_.empty() && now >= next_script_check_) CheckScriptEnd(now);
   keyboard.Advance(now);
   keyboard_controller.Service();
   if (pit.Channel0Periods() > timer_requests_) pic.Raise(0);

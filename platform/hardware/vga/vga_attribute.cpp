@@ -1,4 +1,4 @@
-#include "platform/hardware/vga_attribute.hpp"
+#include "platform/hardware/vga/vga_attribute.hpp"
 
 namespace quirn {
 

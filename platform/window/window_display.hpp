@@ -21,7 +21,7 @@
 #include "platform/host/display.hpp"
 #include "platform/host/host_event_queue.hpp"
 #include "platform/host/pointer_motion.hpp"
-#include "platform/host/square_tone.hpp"
+#include "platform/window/square_tone.hpp"
 
 namespace quirn::host {
 

@@ -1,4 +1,4 @@
-#include "platform/host/window_display.hpp"
+#include "platform/window/window_display.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/host/wheel_keys.hpp"
-#include "platform/host/window_keys.hpp"
+#include "platform/window/window_keys.hpp"
 
 namespace quirn::host {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/hardware/vga_render.hpp"
+#include "platform/hardware/vga/vga_render.hpp"
 #include "platform/host/cells_dump.hpp"
 #include "platform/host/display_select.hpp"
 #include "platform/host/png_writer.hpp"
@@ -91,6 +91,8 @@ void Machine::OpenDisplay() {
   std::string error;
   if (display_factory_) {
     display_ = display_factory_();
+  } else if (screen_is_output_) {
+    display_ = host::MakeHeadlessDisplay();
   } else if (const auto setting = settings.Get("DISPLAY"); setting || host_display_) {
     const host::DisplayRequest request{setting.value_or(""), full_screen_, tty_path,
                                        ProgramTitle(runtime.HostProgramPath()), settings.Get("WHEEL") != "0"};

@@ -1,4 +1,4 @@
-#include "platform/hardware/vga_crtc.hpp"
+#include "platform/hardware/vga/vga_crtc.hpp"
 
 namespace quirn {
 

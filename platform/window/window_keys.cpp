@@ -1,4 +1,4 @@
-#include "platform/host/window_keys.hpp"
+#include "platform/window/window_keys.hpp"
 
 #include <optional>
 
