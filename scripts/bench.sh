@@ -20,7 +20,7 @@ status=0
 "$top/bench/tabsqz_vs_unexpand.sh" "$help100" --row || status=1
 
 if [ "${1:-}" = --all ]; then
-  for script in codec_vs_gzip.sh tabsqz_vs_coreutils.sh; do
+  for script in codec_vs_gzip.sh tabsqz_vs_coreutils.sh viewer_cpu.sh; do
     echo "== $script"
     "$top/bench/$script" "$QUIRN_BUILD" || status=1
   done
