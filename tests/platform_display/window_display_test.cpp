@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fake_host_input.hpp"
+#include "platform/machine.hpp"
 #include "platform/host/wheel_keys.hpp"
 #include "virtual_x.hpp"
 
@@ -281,6 +282,41 @@ TEST_F(WindowTest, AFrameIsPresentedOnlyWhenItsPictureChanges) {
   f.pixels[0] = 0xFFFFFF;
   EXPECT_EQ(present(f), 1u);
   EXPECT_EQ(present(f), 0u);
+}
+
+// The machine with the window at rest puts no picture on the screen after the first; a cell
+// written puts one more there (the presents counted at the window's renderer).
+TEST_F(WindowTest, AMachineAtRestPresentsNothingUntilTheScreenChanges) {
+  d.reset();  // the machine opens a window of its own
+  MachineOptions o;
+  o.settings.Set("CLOCK", "virtual");
+  o.full_screen = true;
+  StringOutputSink out;
+  o.console = &out;
+  WindowDisplay* window = nullptr;
+  o.display = [&window] {
+    auto w = WindowDisplay::Open("machine window test");
+    window = w.get();
+    return std::unique_ptr<Display>(std::move(w));
+  };
+  Machine m(std::move(o));
+  ASSERT_TRUE(m.Start());
+  ASSERT_TRUE(window);
+  m.OutWord(0x3D4, 0x200A);  // the cursor off: nothing blinks
+  auto presents_over = [&](uint64_t micros) {
+    const uint64_t before = window->PresentCount();
+    // Real milliseconds pass too, so that no draw waits behind the shortest time between two.
+    for (uint64_t t = 0; t < micros; t += 10000) {
+      m.WaitMicros(10000);
+      ::usleep(1000);
+    }
+    return window->PresentCount() - before;
+  };
+  presents_over(300000);  // the window shown and exposed
+  EXPECT_EQ(presents_over(1000000), 0u) << "70 frames of a screen at rest";
+  m.memory.Write8(FarPtr{0xB800, 0}, 'Q');
+  EXPECT_EQ(presents_over(200000), 1u);
+  EXPECT_EQ(presents_over(500000), 0u);
 }
 
 TEST_F(WindowTest, ClosingTheWindowIsAskedOfTheProgram) {

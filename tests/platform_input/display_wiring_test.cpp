@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <tuple>
 
@@ -24,6 +25,7 @@ struct FakeDisplay final : host::Display {
     bool close = false;
     int releases = 0;
     std::vector<int> second_row_tops;  // per present: where the second text row begins
+    std::vector<uint64_t> versions;    // per present: the frame's version
   };
   Log& log;
   bool wants_frame;
@@ -35,6 +37,7 @@ struct FakeDisplay final : host::Display {
     log.frame_width = frame.width;
     log.text_columns = text.columns;
     log.second_row_tops.push_back(text.row_top_line.size() > 1 ? text.row_top_line[1] : -1);
+    log.versions.push_back(frame.version);
   }
   bool WantsFrame() const override { return wants_frame; }
   void Poll(host::HostInput& input) override {
@@ -91,6 +94,36 @@ TEST_F(DisplayWiring, PresetRowScanSetInTheRetraceIsInItsFrame) {
     ASSERT_EQ(log.second_row_tops.size(), 1u) << frame;
     EXPECT_EQ(log.second_row_tops[0], 16 - preset) << frame;
   }
+}
+
+// A screen left alone is not drawn again: every frame is presented, with the version of the
+// picture drawn last, and a new version comes only with a change (a cell written, the cursor's
+// or a blinking character's phase).
+TEST_F(DisplayWiring, FramesAreDrawnAgainOnlyWhenThePictureChanges) {
+  auto m = Make(true, true);
+  m->OutWord(0x3D4, 0x200A);  // cursor off
+  m->WaitMicros(20000);
+  // The presents over `micros`, and the new versions among them.
+  auto versions_over = [&](uint64_t micros) {
+    const uint64_t before = log.versions.back();
+    log.versions.clear();
+    m->WaitMicros(micros);
+    std::vector<uint64_t> v = log.versions;
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return std::pair{log.versions.size(), v.size() - (v.front() == before ? 1 : 0)};
+  };
+  EXPECT_EQ(versions_over(1000000), (std::pair<size_t, size_t>{70, 0})) << "a second at rest: one picture";
+  m->memory.Write8(FarPtr{0xB800, 2 * 81}, 'Q');
+  EXPECT_EQ(versions_over(100000).second, 1u) << "a cell written: one more";
+  m->memory.Write8(FarPtr{0xB800, 2 * 81}, 'Q');
+  EXPECT_EQ(versions_over(100000).second, 0u) << "the same cell written again leaves the picture";
+  m->OutWord(0x3D4, 0x0E0A);  // the cursor on: it blinks every 8 frames
+  m->WaitMicros(20000);
+  EXPECT_NEAR(static_cast<double>(versions_over(1000000).second), 70.0 / 8, 1.0);
+  m->OutWord(0x3D4, 0x200A);
+  m->memory.Write8(FarPtr{0xB800, 2 * 81 + 1}, 0x87);  // blinking: every 16 frames
+  m->WaitMicros(20000);
+  EXPECT_NEAR(static_cast<double>(versions_over(1000000).second), 70.0 / 16, 1.0);
 }
 
 TEST_F(DisplayWiring, TextOnlyDisplayGetsNoPixels) {

@@ -233,8 +233,10 @@ void ScanOutKey(const Vga& vga, const Memory& memory, uint64_t frame, std::vecto
   add(static_cast<uint32_t>(s.dots));
   add(static_cast<uint32_t>(s.panning));
   add(static_cast<uint32_t>(s.cursor_address));
-  // The blink phase matters only while attribute bit 7 blinks.
-  out.push_back(static_cast<uint8_t>(s.line_graphics | s.blink << 1 | (s.blink && s.blink_visible) << 2 |
+  // The blink phase matters only while attribute bit 7 blinks and a cell has it.
+  bool blinks = false;
+  for (int i = 1; s.blink && !blinks && i < 2 * kBufferCells; i += 2) blinks = (s.buffer[i] & 0x80) != 0;
+  out.push_back(static_cast<uint8_t>(s.line_graphics | s.blink << 1 | (blinks && s.blink_visible) << 2 |
                                      s.cursor_visible << 3 | s.split_ignores_panning << 4));
   out.insert(out.end(), s.buffer, s.buffer + 2 * kBufferCells);
 }
