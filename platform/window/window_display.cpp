@@ -1,5 +1,6 @@
 #include "platform/window/window_display.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,7 +133,9 @@ std::unique_ptr<WindowDisplay> WindowDisplay::Open(const std::string& program, b
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderPresent(renderer);
-  return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, renderer, program, wheel_keys));
+  auto display = std::unique_ptr<WindowDisplay>(new WindowDisplay(window, renderer, program, wheel_keys));
+  display->scales_lines_ = display->RendererName() == "software";
+  return display;
 }
 
 WindowDisplay::~WindowDisplay() {
@@ -164,7 +167,7 @@ std::string WindowDisplay::RendererName() const {
 }
 
 bool WindowDisplay::SameAsShown(const Frame& frame) const {
-  if (!texture_ || frame.width != frame_width_ || frame.height != frame_height_) return false;
+  if (shown_.empty() || frame.width != frame_width_ || frame.height != frame_height_) return false;
   if (frame.version != 0 && frame.version == shown_version_) return true;
   return shown_.size() == frame.pixels.size() &&
          std::memcmp(shown_.data(), frame.pixels.data(), shown_.size() * sizeof(uint32_t)) == 0;
@@ -179,20 +182,86 @@ void WindowDisplay::Present(const Frame& frame, const TextScanout& text) {
     shown_version_ = frame.version;
     return;
   }
-  if (!texture_ || frame.width != frame_width_ || frame.height != frame_height_) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    // 0x00RRGGBB, the frame's own layout: the upload is a plain copy.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                 frame.height);
-    if (!texture_) return;
-    frame_width_ = frame.width;
-    frame_height_ = frame.height;
-  }
-  SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(), frame.width * 4);
   shown_.assign(frame.pixels.begin(), frame.pixels.begin() + static_cast<ptrdiff_t>(frame.width) * frame.height);
   shown_version_ = frame.version;
+  frame_width_ = frame.width;
+  frame_height_ = frame.height;
+  texture_current_ = false;
   drawn_ = false;
   if (std::chrono::steady_clock::now() - last_draw_ >= kMinDrawInterval) Draw();
+}
+
+namespace {
+
+// Rows of 0x00RRGGBB pixels blended as (a * (256 - f) + b * f) / 256 per channel, four pixels
+// at a time in 16-bit lanes (the compiler's vector types: SSE2 on x86-64).
+void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t f, uint32_t* out, int width) {
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  using Words = uint16_t __attribute__((vector_size(32)));
+  const auto wf = static_cast<uint16_t>(f), wg = static_cast<uint16_t>(256 - f);
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    Bytes va, vb;
+    std::memcpy(&va, a + x, sizeof va);
+    std::memcpy(&vb, b + x, sizeof vb);
+    const Words mixed = (__builtin_convertvector(va, Words) * wg + __builtin_convertvector(vb, Words) * wf) >> 8;
+    const Bytes vo = __builtin_convertvector(mixed, Bytes);
+    std::memcpy(out + x, &vo, sizeof vo);
+  }
+  for (; x < width; ++x) {
+    const uint32_t rb = (((a[x] & 0xFF00FF) * wg + (b[x] & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+    const uint32_t gr = (((a[x] & 0x00FF00) * wg + (b[x] & 0x00FF00) * f) >> 8) & 0x00FF00;
+    out[x] = rb | gr;
+  }
+}
+
+}  // namespace
+
+void WindowDisplay::ScaleInto(uint32_t* out, int pitch_pixels, int height) const {
+  // Each line samples the frame at its centre, linearly between the two nearest lines, as the
+  // renderer's linear scaling does.
+  for (int y = 0; y < height; ++y) {
+    const int64_t at = std::max<int64_t>(0, (static_cast<int64_t>(2 * y + 1) * frame_height_ * 256 / height - 256) / 2);
+    const int a = std::min(static_cast<int>(at >> 8), frame_height_ - 1);
+    const int b = std::min(a + 1, frame_height_ - 1);
+    const auto f = static_cast<uint32_t>(at & 0xFF);
+    uint32_t* line = out + static_cast<ptrdiff_t>(y) * pitch_pixels;
+    const uint32_t* ra = shown_.data() + static_cast<ptrdiff_t>(a) * frame_width_;
+    if (f == 0 || a == b)
+      std::memcpy(line, ra, static_cast<size_t>(frame_width_) * sizeof(uint32_t));
+    else
+      BlendRow(ra, shown_.data() + static_cast<ptrdiff_t>(b) * frame_width_, f, line, frame_width_);
+  }
+}
+
+// Brings the texture up to the frame shown. A renderer that draws on the processor scales by
+// far the most of a frame's cost; the frame is scaled here to the picture's height, line by
+// line, and the renderer copies it without scaling where the window is as wide as the frame.
+bool WindowDisplay::UpdateTexture(const SDL_Rect& picture) {
+  if (shown_.empty()) return false;
+  const int height = scales_lines_ ? picture.h : frame_height_;
+  if (height <= 0) return false;
+  if (!texture_ || texture_width_ != frame_width_ || texture_height_ != height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    // 0x00RRGGBB, the frame's own layout: the upload is a plain copy.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame_width_, height);
+    if (!texture_) return false;
+    texture_width_ = frame_width_;
+    texture_height_ = height;
+    texture_current_ = false;
+  }
+  if (texture_current_) return true;
+  if (scales_lines_) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+    ScaleInto(static_cast<uint32_t*>(pixels), pitch / 4, height);
+    SDL_UnlockTexture(texture_);
+  } else {
+    SDL_UpdateTexture(texture_, nullptr, shown_.data(), frame_width_ * 4);
+  }
+  texture_current_ = true;
+  return true;
 }
 
 void WindowDisplay::Draw() {
@@ -206,7 +275,7 @@ void WindowDisplay::Draw() {
     r = SDL_Rect{r.x * out_w / win_w, r.y * out_h / win_h, r.w * out_w / win_w, r.h * out_h / win_h};
   }
   SDL_RenderClear(renderer_);
-  if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &r);
+  if (UpdateTexture(r)) SDL_RenderCopy(renderer_, texture_, nullptr, &r);
   SDL_RenderPresent(renderer_);
   ++presents_;
 }

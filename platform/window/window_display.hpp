@@ -60,12 +60,18 @@ class WindowDisplay : public Display {
   void Capture(bool on);
   void ShowTitle(bool followed);
   bool SameAsShown(const Frame& frame) const;
+  bool UpdateTexture(const SDL_Rect& picture);
+  // The frame shown scaled to `height` lines into `out`, `pitch_pixels` apart.
+  void ScaleInto(uint32_t* out, int pitch_pixels, int height) const;
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   std::string program_;
   bool wheel_keys_;
   SDL_Texture* texture_ = nullptr;
+  int texture_width_ = 0, texture_height_ = 0;
+  bool texture_current_ = false;  // the texture holds the frame shown
+  bool scales_lines_ = false;     // the frame is scaled to the picture's height here
   int frame_width_ = 0, frame_height_ = 0;
   // The picture in the texture: its version and pixels, so an unchanged frame is not drawn.
   uint64_t shown_version_ = 0;

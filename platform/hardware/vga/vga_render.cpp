@@ -162,8 +162,15 @@ void DrawLine(uint32_t* out, const Scene& s, const CellLook* cells, int count, i
     const bool cursor = cursor_line && k.cursor;
     const uint8_t bits = cursor ? uint8_t{0xFF} : k.glyph[scan];
     const uint32_t diff = k.fg ^ k.bg;
-    const auto& m = masks[bits];
-    for (int i = 0; i < 8; ++i) out[i] = k.bg ^ (diff & m[static_cast<size_t>(i)]);
+    // Four dots at a time in the compiler's vector type (an SSE2 register on x86-64).
+    using Dots = uint32_t __attribute__((vector_size(16)));
+    const Dots bg = {k.bg, k.bg, k.bg, k.bg}, mix = {diff, diff, diff, diff};
+    for (int half = 0; half < 8; half += 4) {
+      Dots m;
+      std::memcpy(&m, masks[bits].data() + half, sizeof m);
+      const Dots dots = bg ^ (mix & m);
+      std::memcpy(out + half, &dots, sizeof dots);
+    }
     if (s.dots == 9) out[8] = cursor || (k.extends && (bits & 1)) ? k.fg : k.bg;
     out += s.dots;
   }
