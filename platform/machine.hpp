@@ -111,10 +111,11 @@ class Machine {
   // Busy-wait loops call Idle each pass: an interrupt point after 50 us on the virtual clock,
   // where the time just passes (less than the 64 us of a vertical retrace pulse, so a retrace
   // wait that idles cannot miss one, and loops on ticks or keys end deterministically). On the
-  // real clock the program sleeps a millisecond, the grain of the display's polls, so that a
-  // busy-wait does not burn a host core: each wake-up costs (at 250 us, the viewer waiting out
-  // its DelayCLI took 0.5 % of a core at rest) and no wait needs a finer step; a retrace pulse
-  // a poll of port 3DAh misses meanwhile is reported to its next poll.
+  // real clock the program sleeps 2 ms, so that a busy-wait does not burn a host core: each
+  // wake-up costs (at 250 us, the viewer waiting out its DelayCLI took 0.5 % of a core at
+  // rest) and no wait needs a finer step (keys come in at the display's polls, a few
+  // milliseconds apart); a retrace pulse a poll of port 3DAh misses meanwhile is reported to
+  // its next poll.
   void Idle();
   // What HLT does: waits until the next hardware event can come (at most 1 ms) and delivers
   // it. On the virtual clock time jumps straight to that event.
@@ -160,7 +161,7 @@ class Machine {
 
   static constexpr uint32_t kPortAccessMicros = 1;
   static constexpr uint32_t kIdleMicros = 50;
-  static constexpr uint32_t kRealIdleMicros = 1000;
+  static constexpr uint32_t kRealIdleMicros = 2000;
 
   Settings settings;
   // The terminal the direct-to-screen console opens (DirectConsole::Open).

@@ -27,8 +27,9 @@ class TerminalKeyboard {
   // The same at the next Poll, for callers that have no HostInput at hand.
   void ReleaseAtNextPoll() { release_pending_ = true; }
   // Reads what terminal `fd` sent and hands it on. Reads at most once per kReadInterval: a read
-  // at every interrupt point would cost a system call each, and keys need no finer grain.
-  static constexpr std::chrono::milliseconds kReadInterval{1};
+  // at every interrupt point would cost a system call each, and keys need no finer grain (a
+  // frame is 14 ms).
+  static constexpr std::chrono::milliseconds kReadInterval{4};
   void Poll(int fd, HostInput& input);
 
   // The terminal answered the kitty protocol's query (once per answer).
