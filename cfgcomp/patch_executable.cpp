@@ -80,9 +80,9 @@ std::optional<OverlayInfo> ReadOverlayInfo(Machine& m, const ShortString& name) 
   if (image && read_at(image->image_end, bytes)) {
     const OverlayBlock block = ParseOverlayBlock(bytes);
     if (block.HasTables() || block.IsViewerModule()) {
-      info = OverlayInfo{image->image_end, block.HasTables(), block.TableStart};
       const uint32_t file_size = file.FileSize();
       io_sum += rt.IOResult();
+      info = OverlayInfo{image->image_end, block.HasTables(), block.TableStart, block.TableSize, file_size};
       // The table area is cut off and rewritten: it must lie behind the block and in the file.
       const uint64_t block_end = uint64_t{info->ImageEnd} + kOverlayBlockSize;
       if (info->HasTables && (info->TableStart < block_end || info->TableStart > file_size)) info.reset();
@@ -175,6 +175,8 @@ int32_t Patcher::CopyOriginal() {
 }
 
 std::optional<int32_t> Patcher::Run() {
+  // Opened for writing though only read: a file that may not be written is refused here, with
+  // the DOS code, before anything is done.
   original_.Assign(name_.Str());
   original_.Reset(kReadWrite);
   if (const int32_t sum = Io()) return sum;
@@ -272,8 +274,13 @@ void PatchExecutable(QuirnCfg& cfg, const ShortString& name, bool skip_default) 
   const std::optional<OverlayInfo> info = ReadOverlayInfo(m, found);
   if (!info) return Failed(rt, "  ERROR: Not an EXE / no (valid) overlay-information found!");
 
-  Patcher patcher(cfg, found, *info);
-  const std::optional<int32_t> sum = patcher.Run();
+  std::optional<int32_t> sum;
+  if (const auto module_block = ReadModuleConfigBlock(m, found, *info)) {
+    sum = PatchModuleConfig(cfg, found, *info, *module_block);
+  } else {
+    Patcher patcher(cfg, found, *info);
+    sum = patcher.Run();
+  }
   if (!sum) return;
   if (*sum != 0) {
     rt.IOResult();

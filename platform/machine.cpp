@@ -15,7 +15,10 @@ namespace quirn {
 namespace {
 OutputSink& ConsoleOf(MachineOptions& o, std::unique_ptr<OutputSink>& own) {
   if (o.console) return *o.console;
-  own = std::make_unique<FdOutputSink>(1);
+  if (IsUtf8Terminal(1))
+    own = std::make_unique<Cp437TerminalSink>(1);
+  else
+    own = std::make_unique<FdOutputSink>(1);
   return *own;
 }
 }  // namespace

@@ -28,7 +28,7 @@ void Machine::HostNote(std::string_view text) {
 
 void Machine::CheckScriptEnd(uint64_t now) {
   const uint64_t due = script_last_event_ + kScriptGraceMicros;
-  if (stopped_ || !clock->IsVirtual()) {
+  if (stopped_ || !host_display_ || !clock->IsVirtual()) {
     next_script_check_ = UINT64_MAX;
   } else if (now < due) {
     next_script_check_ = due;

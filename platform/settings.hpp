@@ -11,11 +11,12 @@
 //   QUIRN_TEXT_ROWS    25 | 28 | 43 | 50, rows of the text screen at start (default 25)
 //   QUIRN_TTY          terminal of the direct-to-screen console (default /dev/tty)
 //   QUIRN_DISPLAY      window | terminal | headless, where a full-screen program shows its
-//                      screen (default: window if one can be opened, else terminal when
-//                      there is one, else headless); headless also keeps a console program's
-//                      keys from the terminal
-//   QUIRN_INPUT        file of timed keys, mouse events and snapshots (format in
-//                      platform/host/input_script.hpp); a faulty line stops the start
+//                      screen (default: none when standard output is a pipe or a file, see
+//                      Machine::ScreenIsOutput; else window if one can be opened, else
+//                      terminal when there is one, else headless); headless also keeps a
+//                      console program's keys from the terminal
+//   QUIRN_INPUT        regular file of at most 1 MiB: timed keys, mouse events and snapshots
+//                      (format in platform/host/input_script.hpp); a faulty line stops the start
 //   QUIRN_MOUSE        0 | 2 | 3, no mouse driver or the buttons of the mouse (default 2)
 //   QUIRN_WHEEL        1 | 0, whether a notch of the mouse wheel is a tap of Up or Down
 //                      (default 1)

@@ -4,6 +4,7 @@
 // and fills in the copy's file-information record.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct SelfShow {
   uint32_t TextOffset = 0;
   uint16_t TextSize = 0;
   void* WorkArea = nullptr;
+  // With /U: the input converted from UTF-8, which is compressed instead of the file.
+  bool ConvertUtf8 = false;
+  std::optional<std::string> Converted;
+  size_t ConvertedRead = 0;
   BinaryFile OwnFile;
   BinaryFile Input;
   BinaryFile Dest;

@@ -1,8 +1,7 @@
 #pragma once
-// The viewer where it has no screen to show its text on.
+// The viewer started from the host where it has no screen to show its text on. Host-only, as
+// main.cpp is: the viewer's own sources know nothing of pipes, files or host displays.
 #include <optional>
-
-#include "viewmod/viewer_state.hpp"
 
 namespace quirn {
 class Machine;
@@ -14,6 +13,6 @@ namespace quirn::viewmod {
 // byte as stored (exit code 0); with no window, terminal or input to come the viewer ends at
 // once (exit code 1). Either way only once the own file is known to carry a text: a damaged
 // file is reported by the start-up as always. nullopt when there is a screen.
-std::optional<int> ViewWithoutScreen(Machine& m, ViewerState& s);
+std::optional<int> ViewWithoutScreen(Machine& m);
 
 }  // namespace quirn::viewmod

@@ -173,9 +173,9 @@ TEST(Qpack, AnEndingSignalWhileWritingLeavesAnExistingOutputAsItWas) {
   for (const char* command : {"c", "d"}) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
       SCOPED_TRACE(std::string(command) + " " + ::strsignal(sig));
-      WriteFile(dir / "out.txt", precious);
+      const auto prepare = [&] { WriteFile(dir / "out.txt", precious); };
       const std::string in = std::string(command) == "c" ? "big.txt" : "packed";
-      EXPECT_EQ(SignalMidWrite(dir.path(), {BinPath("qpack"), command, in, "out.txt"}, sig), 128 + sig);
+      EXPECT_EQ(SignalMidWrite(dir.path(), {BinPath("qpack"), command, in, "out.txt"}, sig, prepare), 128 + sig);
       EXPECT_EQ(ReadFile(dir / "out.txt"), precious);
       EXPECT_FALSE(HoldsHiddenFile(dir.path()));
     }

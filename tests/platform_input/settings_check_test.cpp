@@ -72,19 +72,31 @@ TEST_F(SettingsCheck, EveryDocumentedFormStarts) {
   struct Case {
     std::string name, value;
   } cases[] = {
-      {"CLOCK", "real"},           {"CLOCK", "virtual"},
-      {"DISPLAY", "headless"},    {"DISPLAY", "terminal"},
-      {"VGA", "0"},                {"TEXT_ROWS", "43"},
-      {"MOUSE", "3"},              {"EMS_VERSION", "3.2"},
-      {"TRACE_ERRORS", "1"},       {"CHILD_RESIDENT", "0"},
-      {"WHEEL", "0"},              {"WHEEL", "1"},
-      {"HEAP_SIZE", "655360"},     {"HEAP_SIZE", "0"},
-      {"EMS", "524272"},           {"XMS", "65535"},
+      {"CLOCK", "real"},
+      {"CLOCK", "virtual"},
+      {"DISPLAY", "headless"},
+      {"DISPLAY", "terminal"},
+      {"VGA", "0"},
+      {"TEXT_ROWS", "43"},
+      {"MOUSE", "3"},
+      {"EMS_VERSION", "3.2"},
+      {"TRACE_ERRORS", "1"},
+      {"CHILD_RESIDENT", "0"},
+      {"WHEEL", "0"},
+      {"WHEEL", "1"},
+      {"HEAP_SIZE", "655360"},
+      {"HEAP_SIZE", "0"},
+      {"EMS", "524272"},
+      {"XMS", "65535"},
       {"DISK_FULL_AFTER", "18446744073709551615"},
-      {"DOS_VERSION", "3.30"},     {"DOS_VERSION", "255.255"},
-      {"REMOTE", "cD"},           {"DRIVE_Z", "notready"},
-      {"DRIVE_E", "/nonexistent"}, {"TTY", "/dev/null"},
-      {"DOS_PATH", "C:\\BIN;;"},   {"FAIL_READ", "*.SWP"},
+      {"DOS_VERSION", "3.30"},
+      {"DOS_VERSION", "255.255"},
+      {"REMOTE", "cD"},
+      {"DRIVE_Z", "notready"},
+      {"DRIVE_E", "/nonexistent"},
+      {"TTY", "/dev/null"},
+      {"DOS_PATH", "C:\\BIN;;"},
+      {"FAIL_READ", "*.SWP"},
       {"INPUT", dir / "limit.txt"},
       {"UNKNOWN_NAME", "anything"},
   };
@@ -106,9 +118,9 @@ TEST(SettingsFault, AnEmptyValueIsSoundOnlyWhereItMeansSomething) {
     const char* name;
     bool sound;
   } cases[] = {
-      {"CLOCK", false},    {"VGA", false},    {"HEAP_SIZE", false}, {"DISK_FULL_AFTER", false},
-      {"DOS_VERSION", false}, {"DISPLAY", true}, {"INPUT", true},      {"DRIVE_D", true},
-      {"REMOTE", true},    {"TTY", true},
+      {"CLOCK", false}, {"VGA", false}, {"HEAP_SIZE", false}, {"DISK_FULL_AFTER", false},
+      {"DOS_VERSION", false}, {"DISPLAY", true}, {"INPUT", true}, {"DRIVE_D", true}, {"REMOTE", true},
+      {"TTY", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "tests/selfshow/selfshow_fixture.hpp"
 
 namespace quirn::test {
@@ -100,6 +100,21 @@ TEST_F(SelfShowTest, NamesLongerThanTheirStringAreRefused) {
   EXPECT_TRUE(from.shown.ends_with("-Searching inputfile...Inputfile name longer than 255 characters!\x07\r\n"))
       << from.shown;
   EXPECT_EQ(files_here(), before);
+  // A destination of 256 characters, given or made from the input's name (254 characters and
+  // ".EXE"), whose first 255 characters would name a file.
+  const std::string long_dest = std::string(251, 'e') + ".EXEX";
+  WriteFile(dir / long_dest.substr(0, 255), "an executable");
+  const std::string no_dot(254, 'n');
+  WriteFile(dir / no_dot, "the text");
+  const size_t with_those = files_here();
+  for (const auto& args : {std::vector<std::string>{"readme.txt", long_dest}, std::vector<std::string>{no_dot}}) {
+    const SelfShowOutcome r = Run(args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.shown.ends_with("ViewerModule...Ok.\r\nERROR: Destination name longer than 255 characters!\x07\r\n"))
+        << r.shown;
+  }
+  EXPECT_EQ(ReadFile(dir / long_dest.substr(0, 255)), "an executable");
+  EXPECT_EQ(files_here(), with_those);
 }
 
 TEST_F(SelfShowTest, AHeapSmallerThanTheModuleCopiesItInRounds) {

@@ -105,8 +105,8 @@ TEST_F(SelfShowProgramTest, AnEndingSignalWhileWritingLeavesTheOlderDestinationA
   const std::string older = "an older README.EXE";
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(::strsignal(sig));
-    WriteFile(dir / "README.EXE", older);
-    EXPECT_EQ(SignalMidWrite(dir.path(), {dir / "selfshow", "readme.txt"}, sig, {{"QUIRN_TTY", "/dev/null"}},
+    const auto prepare = [&] { WriteFile(dir / "README.EXE", older); };
+    EXPECT_EQ(SignalMidWrite(dir.path(), {dir / "selfshow", "readme.txt"}, sig, prepare, {{"QUIRN_TTY", "/dev/null"}},
                              answers / "yes"),
               128 + sig);
     EXPECT_EQ(ReadFile(dir / "README.EXE"), older);

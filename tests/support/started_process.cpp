@@ -124,12 +124,22 @@ bool HoldsHiddenFile(const std::string& dir) {
 namespace quirn::test {
 
 int SignalMidWrite(const std::string& dir, const std::vector<std::string>& argv, int sig,
-                   const std::map<std::string, std::string>& env, const std::string& stdin_path) {
-  HiddenWriteWatch watch(dir);
-  StartedProcess p(argv, dir, env, stdin_path);
-  if (!watch.Wait(p)) return -2;
-  ::kill(p.pid(), sig);
-  return p.Wait();
+                   const std::function<void()>& prepare, const std::map<std::string, std::string>& env,
+                   const std::string& stdin_path) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    prepare();
+    HiddenWriteWatch watch(dir);
+    StartedProcess p(argv, dir, env, stdin_path);
+    if (!watch.Wait(p)) continue;
+    // Held while we look: the signal must come while the new file is still being written.
+    ::kill(p.pid(), SIGSTOP);
+    const bool caught = HoldsHiddenFile(dir);
+    if (caught) ::kill(p.pid(), sig);
+    ::kill(p.pid(), SIGCONT);
+    const int status = p.Wait();
+    if (caught) return status;
+  }
+  return -2;
 }
 
 }  // namespace quirn::test

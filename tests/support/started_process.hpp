@@ -3,6 +3,7 @@
 // sent in the middle of writing a file.
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,9 +58,12 @@ bool HoldsHiddenFile(const std::string& dir);
 namespace quirn::test {
 
 // Starts `argv` in `dir` and sends it `sig` as soon as it writes into a hidden file there: in
-// the middle of writing its output. The status as StartedProcess::Wait gives it, or -2 when
-// the program ended before it wrote.
+// the middle of writing its output (the hidden file is still there when the signal is sent). A
+// run that gets so far before the signal (a busy machine) is tried again, up to 20 times, each
+// time after `prepare`. The status of the run the signal
+// caught, as StartedProcess::Wait gives it, or -2 when none was caught.
 int SignalMidWrite(const std::string& dir, const std::vector<std::string>& argv, int sig,
-                   const std::map<std::string, std::string>& env = {}, const std::string& stdin_path = "/dev/null");
+                   const std::function<void()>& prepare, const std::map<std::string, std::string>& env = {},
+                   const std::string& stdin_path = "/dev/null");
 
 }  // namespace quirn::test

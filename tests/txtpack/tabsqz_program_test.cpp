@@ -129,8 +129,8 @@ TEST_F(TabSqzProgramTest, AnEndingSignalWhileWritingLeavesTheOlderOutputAsItWas)
   const std::string older = "the older output\r\n";
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(::strsignal(sig));
-    test::WriteFile(dir / "out.txt", older);
-    EXPECT_EQ(test::SignalMidWrite(dir.path(), {test::BinPath("tabsqz"), "in.txt", "out.txt"}, sig), 128 + sig);
+    const auto prepare = [&] { test::WriteFile(dir / "out.txt", older); };
+    EXPECT_EQ(test::SignalMidWrite(dir.path(), {test::BinPath("tabsqz"), "in.txt", "out.txt"}, sig, prepare), 128 + sig);
     EXPECT_EQ(test::ReadFile(dir / "out.txt"), older);
     EXPECT_FALSE(test::HoldsHiddenFile(dir.path()));
   }

@@ -19,8 +19,10 @@ namespace {
 constexpr const char* kUsageText =
     "usage: qpack c IN OUT         compress file IN into the stream OUT\n"
     "       qpack d IN OUT         decompress the stream IN into OUT\n"
-    "       qpack x FILE.EXE [OUT] extract the text of a self-viewing executable\n"
-    "                              (to standard output without OUT)\n"
+    "       qpack x FILE.EXE [OUT] [--utf8]\n"
+    "                              extract the text of a self-viewing executable\n"
+    "                              (to standard output without OUT; with --utf8\n"
+    "                              the code page 437 text in UTF-8)\n"
     "       qpack --help\n"
     "A file name of - stands for standard input or output.\n";
 
@@ -124,7 +126,7 @@ int Convert(const std::string& in_name, const std::string& out_name, std::ostrea
   return kOk;
 }
 
-int Extract(const std::string& exe_name, const std::string& out_name, std::ostream& err) {
+int Extract(const std::string& exe_name, const std::string& out_name, bool to_utf8, std::ostream& err) {
   if (SameFile(exe_name, out_name)) {
     return Fail(err, kUsage, "input and output are the same file: " + out_name);
   }
@@ -139,7 +141,7 @@ int Extract(const std::string& exe_name, const std::string& out_name, std::ostre
   // The text is checked whole before anything is written.
   File out(out_name, true);
   if (!out) return Fail(err, kFileError, "cannot create " + out_name);
-  const CodecOutcome outcome = DecompressFile(exe.get(), out.get(), location->text_size);
+  const CodecOutcome outcome = DecompressFile(exe.get(), out.get(), location->text_size, to_utf8);
   if (outcome.exit_code != 0) {
     out.Discard();
     return Fail(err, outcome.exit_code, outcome.message + ": " + (outcome.output_failed ? out_name : exe_name));
@@ -166,8 +168,17 @@ int QpackMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return Convert(args[1], args[2], err,
                    [](std::FILE* in, std::FILE* o) { return DecompressFile(in, o); });
   }
-  if (command == "x" && (args.size() == 2 || args.size() == 3)) {
-    return Extract(args[1], args.size() == 3 ? args[2] : "-", err);
+  if (command == "x") {
+    std::vector<std::string> names;
+    bool to_utf8 = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--utf8")
+        to_utf8 = true;
+      else
+        names.push_back(args[i]);
+    }
+    if (names.size() == 1 || names.size() == 2)
+      return Extract(names[0], names.size() == 2 ? names[1] : "-", to_utf8, err);
   }
   err << kUsageText;
   return kUsage;

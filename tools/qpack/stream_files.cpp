@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "selfshow/compress_text.hpp"
+#include "common/utf8_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "tools/qpack/qpack.hpp"
 #include "viewmod/decompress_text.hpp"
 
@@ -74,7 +75,7 @@ CodecOutcome CompressFile(std::FILE* in, std::FILE* out) {
   return outcome;
 }
 
-CodecOutcome DecompressFile(std::FILE* in, std::FILE* out, int64_t expected_size) {
+CodecOutcome DecompressFile(std::FILE* in, std::FILE* out, int64_t expected_size, bool to_utf8) {
   Files files;
   files.in = in;
   files.out = out;
@@ -88,6 +89,10 @@ CodecOutcome DecompressFile(std::FILE* in, std::FILE* out, int64_t expected_size
     if (static_cast<int64_t>(files.held.size()) != expected_size) {
       return {kBadData, "the stream holds " + std::to_string(files.held.size()) +
                             " bytes of text, the file says " + std::to_string(expected_size)};
+    }
+    if (to_utf8) {
+      files.held = Cp437ToUtf8(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(files.held.data()),
+                                                        files.held.size()));
     }
     if (std::fwrite(files.held.data(), 1, files.held.size(), out) != files.held.size()) {
       return {kFileError, "write error", true};
