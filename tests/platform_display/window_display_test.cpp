@@ -102,6 +102,38 @@ TEST_F(WindowTest, PresentedFramesAreShownScaledInTheWindow) {
   }
 }
 
+// Scaled to the window's height, lines keep their colours and the line where two colours meet
+// shows a mix of both (the linear scaling the window does itself on a renderer that draws on
+// the processor, as SDL's does on a graphics processor).
+TEST_F(WindowTest, LinesAreScaledLinearlyToThePicturesHeight) {
+  Frame f = Halves(0, 0);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 720; ++x) f.pixels[static_cast<size_t>(y * 720 + x)] = y < 200 ? 0xFF0000u : 0x0000FFu;
+  auto& window = static_cast<WindowDisplay&>(*d);
+  const SDL_Rect r = window.PictureRect();
+  uint32_t top = 0, bottom = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    d->Present(f, Text80x25());
+    ::usleep(10000);
+    d->Poll(in);
+    user->Sync();
+    top = user->PixelAt(w, r.x + r.w / 2, r.y + r.h / 4);
+    bottom = user->PixelAt(w, r.x + r.w / 2, r.y + r.h * 3 / 4);
+  } while ((top != 0xFF0000u || bottom != 0x0000FFu) && std::chrono::steady_clock::now() < give_up);
+  EXPECT_EQ(top, 0xFF0000u);
+  EXPECT_EQ(bottom, 0x0000FFu);
+  int mixed = 0;
+  for (int y = r.y + r.h / 2 - 3; y <= r.y + r.h / 2 + 3; ++y) {
+    const uint32_t p = user->PixelAt(w, r.x + r.w / 2, y);
+    const uint32_t red = p >> 16, blue = p & 0xFF;
+    EXPECT_NEAR(static_cast<int>(red + blue), 255, 1) << "line " << y << " " << std::hex << p;  // a blend
+    EXPECT_EQ(p & 0x00FF00u, 0u) << "no green";
+    if (red != 0 && red != 255) ++mixed;
+  }
+  EXPECT_GE(mixed, 1) << "the meeting lines are blended";
+}
+
 TEST_F(WindowTest, KeysArriveAsMakeAndBreakCodes) {
   // No window manager: the window under the pointer has the keys.
   user->PointerTo(place.x + place.width / 4, place.y + place.height / 2);
