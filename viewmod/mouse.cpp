@@ -76,7 +76,8 @@ void InstallMouse(Machine& m, ViewerState& s) {
   r.ax = 0x0015;
   MouseCall(m, r);
   const auto paragraphs = static_cast<uint16_t>((r.bx + 15u) / 16u);
-  s.mouse_use.state_segment = TopOfMemoryBuffer(paragraphs, static_cast<uint16_t>(0xA000 - s.video_state_segment));
+  s.mouse_use.state_segment =
+      pc::BufferSegment(m, paragraphs, static_cast<uint16_t>(0xA000 - s.video_state_segment));
   Call(m, 0x0016, 0, 0, 0, s.mouse_use.state_segment);
   const FarPtr routine = pc::RoutineEntry(
       m, pc::EntryKind::kMouseEvent,
