@@ -3,6 +3,7 @@
 // reached through a far pointer; on the host a block is plain memory. The text, its lines and
 // the line reader's buffers are held this way, so that one source serves both builds: reads and
 // writes go through At/Put and the copies below, never through a raw pointer.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -18,7 +19,7 @@ class FarBytes {
   bool IsNull() const { return seg_ == 0 && off_ == 0; }
   // The offset wraps within the segment, as on the processor.
   FarBytes operator+(uint32_t n) const { return FarBytes(seg_, static_cast<uint16_t>(off_ + n)); }
-  uint8_t operator[](uint32_t i) const;
+  uint8_t operator[](size_t i) const;
   void Put(uint32_t i, uint8_t value) const;
 #else
   explicit FarBytes(uint8_t* p) : p_(p) {}
@@ -27,7 +28,7 @@ class FarBytes {
   uint8_t* Near() const { return p_; }
   bool IsNull() const { return p_ == nullptr; }
   FarBytes operator+(uint32_t n) const { return FarBytes(p_ + n); }
-  uint8_t operator[](uint32_t i) const { return p_[i]; }
+  uint8_t operator[](size_t i) const { return p_[i]; }
   void Put(uint32_t i, uint8_t value) const { p_[i] = value; }
 #endif
   bool operator==(const FarBytes&) const = default;
@@ -49,7 +50,7 @@ void CopyFromNear(FarBytes to, const uint8_t* from, uint32_t count);
 void FillFar(FarBytes to, uint32_t count, uint8_t value);
 
 // FS is the viewer's far-data segment register: the compiler itself never uses it.
-inline uint8_t FarBytes::operator[](uint32_t i) const {
+inline uint8_t FarBytes::operator[](size_t i) const {
   uint8_t v;
   __asm__ volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %b0"
                    : "=q"(v)

@@ -22,7 +22,7 @@ echo
 "$top/bench/pack_memory.sh" || status=1
 
 if [ "${1:-}" = --all ]; then
-  for script in codec_vs_gzip.sh tabsqz_vs_coreutils.sh; do
+  for script in codec_vs_gzip.sh tabsqz_vs_coreutils.sh dos_load_text.sh viewer_cpu.sh; do
     echo "== $script"
     "$top/bench/$script" "$QUIRN_BUILD" || status=1
   done

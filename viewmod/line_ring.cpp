@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "txtpack/line_reader/byte_scan.hpp"
+
 namespace quirn::viewmod {
 
 namespace {
@@ -36,7 +38,9 @@ class StartQueue {
   size_t count_ = 0;
 };
 
-bool IsLineEnd(uint8_t c) { return c == 13 || c == 10; }
+constexpr uint8_t kCR = 13, kLF = 10;
+
+bool IsLineEnd(uint8_t c) { return c == kCR || c == kLF; }
 
 // Reads the line at `pos` into `rec`; below the end of the text the record holds no text.
 void ReadRecord(ViewerState& s, LineRecord& rec, int32_t pos, int32_t line) {
@@ -71,8 +75,8 @@ int32_t NextLineStart(ViewerState& s, int32_t pos) {
 // The start of the run of bytes without line ends that holds p - 1: a line start in every
 // layout, since lines never run across a line end.
 int32_t ParagraphStart(const ViewerState& s, int32_t p) {
-  while (p > 0 && !IsLineEnd(s.view.TextBuffer[p - 1])) --p;
-  return p;
+  if (p <= 0) return p;
+  return static_cast<int32_t>(txtpack::EndOfLastOfTwo(s.view.TextBuffer, static_cast<uint32_t>(p), kCR, kLF));
 }
 
 // The display line of the paragraph at `from` that ends at `q` or holds the byte before it.
@@ -89,11 +93,13 @@ int32_t LineOfParagraphBefore(ViewerState& s, int32_t from, int32_t q) {
 // are one line end, CR CR two); calls f(start) for each token that starts below `limit`.
 template <typename F>
 void EachLineEnd(const ViewerState& s, int32_t a, int32_t limit, F f) {
+  const FarBytes text = s.view.TextBuffer;
+  const int32_t size = s.file.TextSize;
   int32_t i = a;
-  while (i < limit && i < s.file.TextSize && IsLineEnd(s.view.TextBuffer[i])) {
+  while (i < limit && i < size && IsLineEnd(text[i])) {
     f(i);
-    const uint8_t c = s.view.TextBuffer[i++];
-    if (i < s.file.TextSize && IsLineEnd(s.view.TextBuffer[i]) && s.view.TextBuffer[i] != c) ++i;
+    const uint8_t c = text[i++];
+    if (i < size && IsLineEnd(text[i]) && text[i] != c) ++i;
   }
 }
 
@@ -152,8 +158,9 @@ bool RingUp(ViewerState& s) {
 int32_t PreviousLineStart(ViewerState& s, int32_t q) {
   if (q <= 0) return 0;
   if (s.view.RawDisplay) return (q - 1) / RawWidth(s) * RawWidth(s);
+  const FarBytes text = s.view.TextBuffer;
   int32_t a = q;
-  while (a > 0 && IsLineEnd(s.view.TextBuffer[a - 1])) --a;
+  while (a > 0 && IsLineEnd(text[a - 1])) --a;
   if (a < q) {
     int tokens = 0;
     int32_t last = a;
@@ -172,13 +179,14 @@ int32_t LineStartContaining(ViewerState& s, int32_t p) {
   if (p <= 0) return 0;
   if (p >= s.file.TextSize) p = s.file.TextSize;
   if (s.view.RawDisplay) return p / RawWidth(s) * RawWidth(s);
-  if (IsLineEnd(s.view.TextBuffer[p - 1])) {
+  const FarBytes text = s.view.TextBuffer;
+  if (IsLineEnd(text[p - 1])) {
     // Inside or right after a run of line ends: lines start after each of its tokens, so the
     // first token start at or after p, or the run's end.
     int32_t a = p;
-    while (a > 0 && IsLineEnd(s.view.TextBuffer[a - 1])) --a;
+    while (a > 0 && IsLineEnd(text[a - 1])) --a;
     int32_t boundary = p;
-    while (boundary < s.file.TextSize && IsLineEnd(s.view.TextBuffer[boundary])) ++boundary;
+    while (boundary < s.file.TextSize && IsLineEnd(text[boundary])) ++boundary;
     EachLineEnd(s, a, s.file.TextSize, [&](int32_t start) {
       if (start >= p && start < boundary) boundary = start;
     });
@@ -189,13 +197,15 @@ int32_t LineStartContaining(ViewerState& s, int32_t p) {
 
 int32_t LineNumberAt(const ViewerState& s, int32_t pos) {
   if (s.view.RawDisplay) return pos / RawWidth(s) + 1;
+  const FarBytes text = s.view.TextBuffer;
+  const int32_t size = s.file.TextSize;
   int32_t line = 1;
   int32_t i = 0;
-  while (i < pos && i < s.file.TextSize) {
-    const uint8_t c = s.view.TextBuffer[i++];
+  while (i < pos && i < size) {
+    const uint8_t c = text[i++];
     if (IsLineEnd(c)) {
       ++line;
-      if (i < s.file.TextSize && IsLineEnd(s.view.TextBuffer[i]) && s.view.TextBuffer[i] != c) ++i;
+      if (i < size && IsLineEnd(text[i]) && text[i] != c) ++i;
     }
   }
   return line;

@@ -1,6 +1,8 @@
 #pragma once
 // The PC as the viewer uses it. The viewer's sources reach their machine only through this
-// header and common/program_runtime.hpp, so that one set of sources builds twice:
+// header and the two it includes for the code it shares with other programs (the ports in
+// common/pc_ports.hpp, the heap and error stop in common/program_runtime.hpp), so that one set
+// of sources builds twice:
 //   host (default): implemented in viewmod/pc_on_machine.cpp over the platform's virtual PC,
 //                   whose `Machine` and `Runtime` are the platform's own classes;
 //   DOS (QUIRN_DOS): implemented by the DOS back end over the real machine, which defines the

@@ -22,6 +22,9 @@ struct Frame {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;  // width * height, row by row
+  // Counts the times the pixels were drawn anew: a frame with the version of one shown before
+  // shows the same picture.
+  uint64_t version = 0;
 };
 
 // The character rows as the scan-out shows them: each row's cells taken at its first scan line.
@@ -36,6 +39,10 @@ struct TextScanout {
   // Per row: the pixel line of the frame on which it starts (split screens and preset row scan
   // make this uneven); lets a row-granular display tell a moved row from a changed one.
   std::vector<int> row_top_line;
+  // The lines of the picture that show rows, and the lines of one character row: a display that
+  // draws whole rows draws scan_lines / row_lines of them, whatever the preset row scan shows.
+  int scan_lines = 0;
+  int row_lines = 0;
   // The RGB of the 16 attribute colours as the palette registers and DAC give them now.
   uint32_t colours[16] = {};
   bool blink_enabled = true;
@@ -57,6 +64,9 @@ class HostInput {
   virtual void MouseMotion(int dx, int dy) = 0;
   // button 0 left, 1 right, 2 middle.
   virtual void MouseButton(int button, bool down) = 0;
+  // Whether the program follows the mouse (shows the pointer, reads it or has an event
+  // routine): a window captures the host pointer for it only then.
+  virtual bool MouseFollowed() const { return true; }
   // The user closed the window: a full-screen program ends as Esc would end it.
   virtual void CloseRequested() = 0;
   // The machine's time. A display that makes up key releases times them by it: on the virtual
@@ -85,8 +95,10 @@ class Display {
 };
 
 // Backends. Each returns nullptr when it cannot open (no graphical display, no terminal).
-std::unique_ptr<Display> MakeWindowDisplay(const std::string& title);
-std::unique_ptr<Display> MakeTerminalDisplay(const std::string& tty_path);
+// `title`: the program's file name. `wheel_keys`: a notch of the mouse wheel is a tap of Up or
+// Down (else the wheel does nothing).
+std::unique_ptr<Display> MakeWindowDisplay(const std::string& title, bool wheel_keys = true);
+std::unique_ptr<Display> MakeTerminalDisplay(const std::string& tty_path, bool wheel_keys = true);
 std::unique_ptr<Display> MakeHeadlessDisplay();
 // The keys of a console program (one that does not take over the screen) from the terminal it
 // runs in, Name() "console": the terminal's mode is changed at the first Poll (keys unechoed,

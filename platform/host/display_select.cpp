@@ -14,13 +14,13 @@ std::unique_ptr<Display> OpenDisplay(const DisplayRequest& request, std::string&
     return keys ? std::move(keys) : MakeHeadlessDisplay();
   }
   if (name == "window" || name.empty()) {
-    if (auto window = MakeWindowDisplay(request.title)) return window;
+    if (auto window = MakeWindowDisplay(request.title, request.wheel_keys)) return window;
     if (name == "window") {
       error = "QUIRN_DISPLAY=window: no graphical display can be opened";
       return nullptr;
     }
   }
-  if (auto terminal = MakeTerminalDisplay(request.tty_path)) return terminal;
+  if (auto terminal = MakeTerminalDisplay(request.tty_path, request.wheel_keys)) return terminal;
   if (name == "terminal") {
     error = "QUIRN_DISPLAY=terminal: " + request.tty_path + " is not a terminal";
     return nullptr;

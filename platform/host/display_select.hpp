@@ -17,6 +17,7 @@ struct DisplayRequest {
   bool full_screen = false;
   std::string tty_path;
   std::string title;
+  bool wheel_keys = true;  // QUIRN_WHEEL: the wheel's notches are taps of Up and Down
 };
 
 // nullptr with `error` set when the display named cannot be opened or the name is unknown.

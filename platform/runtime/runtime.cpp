@@ -215,7 +215,8 @@ std::string Runtime::HostPathOf(const std::string& dos_name) const {
   std::string full;
   if (m_.dos.FullPath(dos_name, full) != 0) return {};
   std::string rest;
-  for (size_t cut = full.find_last_of('\\'); cut != std::string::npos && cut > 0; cut = full.find_last_of('\\', cut - 1)) {
+  for (size_t cut = full.find_last_of('\\'); cut != std::string::npos && cut > 0;
+       cut = full.find_last_of('\\', cut - 1)) {
     const std::string parent = full.substr(0, cut);
     rest = full.substr(cut);
     if (m_.dos.HostPath(parent.size() == 2 ? parent + "\\" : parent, host) == 0) {

@@ -128,7 +128,11 @@ Case Generate(Generator& g, const std::string& carried_block) {
   }
   switch (g.Below(4)) {  // VideoMode: lines go into the word as lines - 62, columns into the byte
     case 1: c.text += "[VideoMode] L50\r\n"; PutLe(c.settings, 2, static_cast<uint32_t>(50 - 62), 2); break;
-    case 2: c.text += "[VideoMode] 90x30\r\n"; PutLe(c.settings, 2, static_cast<uint32_t>(30 - 62), 2); c.settings[4] = 90; break;
+    case 2:
+      c.text += "[VideoMode] 90x30\r\n";
+      PutLe(c.settings, 2, static_cast<uint32_t>(30 - 62), 2);
+      c.settings[4] = 90;
+      break;
     case 3: c.text += "[VideoMode] #3\r\n"; PutLe(c.settings, 2, 3, 2); break;
     default: break;
   }
@@ -137,7 +141,8 @@ Case Generate(Generator& g, const std::string& carried_block) {
     c.text += "[ScrFreq] " + std::to_string(f) + "\r\n";
     c.settings[5] = static_cast<char>(f >= 1 && f <= 4 ? f - 1 : 255);
   }
-  static const char* kWraps[][3] = {{"No", "0", "0"}, {"Yes", "1", "0"}, {"Normal", "1", "0"}, {"Word", "1", "1"}, {"#7", "0", "0"}};
+  static const char* kWraps[][3] = {
+      {"No", "0", "0"}, {"Yes", "1", "0"}, {"Normal", "1", "0"}, {"Word", "1", "1"}, {"#7", "0", "0"}};
   if (g.Coin()) {
     const auto& w = kWraps[g.Below(5)];
     c.text += "[Wrap] " + g.Cased(w[0]) + "\r\n";

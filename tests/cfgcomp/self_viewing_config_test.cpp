@@ -130,6 +130,28 @@ TEST(SelfViewingConfig, ADosSelfViewingExecutableGetsItsBlockToo) {
   EXPECT_EQ(got.substr(1022 + kSettings), expected.substr(1022 + kSettings));
 }
 
+TEST(SelfViewingConfig, AFileNamedByExeFileIsConfiguredToo) {
+  ProgramFolder p;
+  MakeSelfViewing(p, "text\r\n");
+  p.Write("QUIRN.CFG", "[ExeFile] t.exe\r\n[TxtAttr] 7\r\n");
+  const auto r = p.Run();
+  EXPECT_NE(r.out.find("   " + p.dos_dir() + "T.EXE ... Ok.\r\nDone.\r\n"), std::string::npos) << r.out;
+  const std::string after = p.Read("T.EXE");
+  EXPECT_EQ(after[BlockOffset(after) + kSettings + 33], 7);
+}
+
+TEST(SelfViewingConfig, AWriteThatFailsIsReportedAndCountsAsConfigured) {
+  ProgramFolder p;
+  const std::string before = MakeSelfViewing(p, "text\r\n");
+  p.Write("QUIRN.CFG", "[TxtAttr] 7\r\n");
+  const auto r = p.Run({"T.EXE"}, "", {{"QUIRN_FAIL_WRITE", "*.EXE"}});
+  EXPECT_NE(r.out.find("T.EXE ... Failed!\r\n  ERROR: Couldn't write cfg correctly! (IOResult: 29) !EXE may be "
+                       "corrupted!\x07\r\nDone.\r\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(p.Read("T.EXE") == before) << "the file was changed";
+}
+
 TEST(SelfViewingConfig, ConfiguringTwiceGivesTheSameFile) {
   ProgramFolder p;
   MakeSelfViewing(p, "text\r\n");

@@ -121,7 +121,8 @@ TEST(RunTimeErrorStop, SwitchWithoutItsMenuFileNamesIt) {
   EXPECT_EQ(r.out.substr(0, 18), "Runtime error 2 at");
   std::string dos_dir = "C:" + dir.path();
   for (char& c : dos_dir) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(r.err, "switch: " + dos_dir + "\\SWITCH.INI (" + dir.path() + "/SWITCH.INI): file not found (DOS error 2)\n");
+  EXPECT_EQ(r.err, "switch: " + dos_dir + "\\SWITCH.INI (" + dir.path() +
+                       "/SWITCH.INI): file not found (DOS error 2)\n");
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace quirn::test {
 namespace {
 
 const std::string kUtf8Text =
-    "\xE2\x80\x98triggers-pending\xE2\x80\x99 \xC2\xABPackages\xC2\xBB \xE2\x80\x94 caf\xC3\xA9\xE2\x80\xA6 \xE2\x98\x83\r\n";
+    "\xE2\x80\x98triggers-pending\xE2\x80\x99 \xC2\xABPackages\xC2\xBB \xE2\x80\x94 "
+    "caf\xC3\xA9\xE2\x80\xA6 \xE2\x98\x83\r\n";
 const std::string kCp437Text = "'triggers-pending' \xAEPackages\xAF - caf\x82... ?\r\n";
 const std::string kWarning =
     "-Checking inputsize...Ok.\r\n"
@@ -147,7 +148,8 @@ TEST(ConsoleOnUtf8Terminal, CodePage437TextIsShownAsItsCharacters) {
   EXPECT_EQ(ShownOnTerminal({dir / "quirncfg"}, dir.path(), "C.UTF-8").substr(0, rule.size() + 2), rule + "\r\n");
   // A terminal of another character set, and a redirection, get the bytes.
   EXPECT_EQ(ShownOnTerminal({dir / "quirncfg"}, dir.path(), "C").substr(0, 78), std::string(76, '\xC4') + "\r\n");
-  const RunResult piped = quirn::test::Run({dir / "quirncfg"}, dir.path(), {{"LANG", "C.UTF-8"}, {"PATH", "/nonexistent"}});
+  const RunResult piped =
+      quirn::test::Run({dir / "quirncfg"}, dir.path(), {{"LANG", "C.UTF-8"}, {"PATH", "/nonexistent"}});
   EXPECT_EQ(piped.out.substr(0, 78), std::string(76, '\xC4') + "\r\n");
 }
 

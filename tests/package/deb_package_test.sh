@@ -31,6 +31,8 @@ run)
   out=$("$root/usr/bin/selfshow" --version)
   [ "$out" = "selfshow (Quirn tools) $version" ] || fail "selfshow --version said: $out"
   MANPATH=$root/usr/share/man man -w quirn.cfg >/dev/null || fail "man does not find quirn.cfg(5)"
+  zcat "$root/usr/share/man/man1/selfshow.1.gz" | head -1 | grep -q "\"Quirn tools $version\"" ||
+    fail "selfshow(1) does not carry the version"
 
   # A self-viewing file made and shown from the unpacked folder, in a clean folder of its own.
   work=$scratch/work && mkdir "$work" && cd "$work"

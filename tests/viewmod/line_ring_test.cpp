@@ -116,5 +116,24 @@ TEST_F(LineRingTest, LastScreenEndsWithTheLastLine) {
   }
 }
 
+// The heap holds exactly the ring's lines: a ring made smaller gives the lines it drops back.
+TEST_F(LineRingTest, TheHeapHoldsTheRingsLinesAndNoMore) {
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\r\n";
+  ViewerState& s = Over(text, kLayouts[0]);
+  const auto held = [&] {
+    uint32_t bytes = 0;
+    for (size_t i = 0; i < s.view.ring.size(); ++i)
+      if (s.view.ring[i].HasText()) bytes += (s.view.ring[i].text.Length() + 2u + 7u) / 8u * 8u;
+    return bytes;
+  };
+  for (const uint16_t rows : {50, 25, 10, 2, 30}) {
+    s.layout.rows = rows;
+    FillRingFrom(s, 0, 1);
+    ASSERT_EQ(s.view.ring.size(), rows + 2u);
+    EXPECT_EQ(m_->runtime.heap().Used(), held()) << rows;
+  }
+}
+
 }  // namespace
 }  // namespace quirn::viewmod

@@ -21,8 +21,8 @@ class BufferedReader : public TextReader {
   // Init: opens FileName read-only and takes the window (ExtBuffer when given, otherwise a heap
   // block of BufSize bytes, smaller when the heap is short), then fills it from StartPos. When
   // the file cannot be opened or no buffer can be had and HaltOnError is false, construction
-  // fails: Opened stays false and ErrorCode tells why. Failures during construction go to this
-  // class's Error and FillBuffer (a derived reader is not built yet).
+  // fails: Opened stays false and ErrorCode tells why. Failures during construction go to Error
+  // and to this class's FillBuffer (a derived reader is not built yet).
   BufferedReader(Machine& m, const ShortString& FileName, uint16_t BufSize, uint8_t* ExtBuffer,
                  int32_t StartPos, bool HaltOnError);
   // Releases what Done would, without checking the close (a destructor must not stop).

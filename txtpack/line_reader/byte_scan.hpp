@@ -111,6 +111,24 @@ inline uint32_t EndOfLastBelow(const uint8_t* s, uint32_t count, uint8_t limit) 
   return k;
 }
 
+// Index just past the last byte equal to `a` or `b` among the first `count`, or 0 when there is
+// none.
+inline uint32_t EndOfLastOfTwo(const uint8_t* s, uint32_t count, uint8_t a, uint8_t b) {
+  uint32_t k = count;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  for (; k >= 16; k -= 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k - 16));
+    const unsigned hits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(here, va), _mm_cmpeq_epi8(here, vb))));
+    if (hits != 0) return k - 16 + static_cast<uint32_t>(std::bit_width(hits));
+  }
+#endif
+  while (k > 0 && s[k - 1] != a && s[k - 1] != b) --k;
+  return k;
+}
+
 // The same over a heap block: on the host its plain memory, on DOS one far byte at a time.
 inline uint32_t FindFirstOfThree(FarBytes s, uint32_t room, uint8_t a, uint8_t b, uint8_t c) {
 #ifdef QUIRN_DOS
@@ -119,6 +137,16 @@ inline uint32_t FindFirstOfThree(FarBytes s, uint32_t room, uint8_t a, uint8_t b
   return k;
 #else
   return FindFirstOfThree(s.Near(), room, a, b, c);
+#endif
+}
+
+inline uint32_t EndOfLastOfTwo(FarBytes s, uint32_t count, uint8_t a, uint8_t b) {
+#ifdef QUIRN_DOS
+  uint32_t k = count;
+  while (k > 0 && s[k - 1] != a && s[k - 1] != b) --k;
+  return k;
+#else
+  return EndOfLastOfTwo(s.Near(), count, a, b);
 #endif
 }
 
