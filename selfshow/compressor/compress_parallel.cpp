@@ -119,7 +119,10 @@ struct BlockBuffer {
 
 uint16_t CompressTextParallel(void* user_data, ReadRoutine read, WriteRoutine write,
                               void* work_area, unsigned threads, uint32_t block_size) {
-  if (threads <= 1) return CompressText(user_data, read, write, work_area);
+  // One search thread beside the coder does more work than the single-threaded compressor,
+  // which searches only where an item starts: two threads gain nothing (measured 1.4 s against
+  // 1.0 s for 10 MB).
+  if (threads <= 2) return CompressText(user_data, read, write, work_area);
   const uint64_t positions = block_size != 0 ? block_size : kSearchBlock;
   const size_t text_bytes = kHistory + positions + kMirror;
 

@@ -18,7 +18,7 @@ inline constexpr uint64_t kParallelFrom = 144 * 1024;
 inline constexpr uint32_t kSearchBlock = uint32_t{1} << 18;
 
 // As CompressText on `threads` threads: the calling thread reads and codes, the others
-// search; with 1 thread it is CompressText. `work_area` of CompressWorkSize() bytes serves the
+// search; with 1 or 2 threads it is CompressText. `work_area` of CompressWorkSize() bytes serves the
 // single-threaded runs. The read routine is called for 8,192 bytes at a time, ahead of the
 // coding, and never again after a short block or a failure. `block` positions go through the
 // search at a time; a text that ends inside the first block and is shorter than

@@ -67,7 +67,7 @@ class CompressParallelStreams : public testing::TestWithParam<ParallelCase> {};
 TEST_P(CompressParallelStreams, AreTheSingleThreadedStreamForEveryThreadCount) {
   const ParallelCase& c = GetParam();
   const std::string expected = Compress(c.text);
-  for (const unsigned threads : {2u, 3u, 8u, 15u}) {
+  for (const unsigned threads : {3u, 4u, 8u, 15u}) {
     EXPECT_EQ(CompressParallel(c.text, threads, c.block), expected)
         << threads << " threads, " << c.text.size() << " bytes";
   }
@@ -110,7 +110,7 @@ TEST(CompressParallel, MatchesThePlainCompressorOnMixedText) {
       }
     }
     const uint32_t block = 500 + rng() % 9000;
-    EXPECT_EQ(CompressParallel(mix, 4, block), ReferenceCompress(mix))
+    EXPECT_EQ(CompressParallel(mix, 3, block), ReferenceCompress(mix))
         << mix.size() << " bytes in blocks of " << block;
   }
 }

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // crosses block edges: block size and thread count come from the input's length.
   Pipe spread{text, 0, 8192, {}};
   const auto block = static_cast<uint32_t>(1 + size / (2 + size % 3));
-  const unsigned threads = 2 + static_cast<unsigned>(size % 5);
+  const unsigned threads = 3 + static_cast<unsigned>(size % 5);
   if (quirn::selfshow::CompressTextParallel(&spread, Read, Write, work.get(), threads, block) != 0) {
     Broken("the threaded compressor failed");
   }
