@@ -1,6 +1,8 @@
 #include "common/vga_palette.hpp"
 
 #include "platform/machine.hpp"
+#include "platform/hardware/vga/vga_attribute.hpp"
+#include "platform/hardware/vga/vga_dac.hpp"
 
 namespace quirn {
 

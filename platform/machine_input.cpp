@@ -9,6 +9,8 @@
 #include "platform/host/png_writer.hpp"
 #include "platform/input_router.hpp"
 #include "platform/machine.hpp"
+#include "platform/window/window.hpp"
+#include "platform/machine_devices.hpp"
 
 namespace quirn {
 
@@ -90,7 +92,9 @@ void Machine::OpenDisplay() {
   if (display_factory_) {
     display_ = display_factory_();
   } else if (const auto setting = settings.Get("DISPLAY"); setting || host_display_) {
-    const host::DisplayRequest request{setting.value_or(""), full_screen_, tty_path, ProgramTitle(runtime.ProgramPath())};
+    host::DisplayRequest request{setting.value_or(""), full_screen_, tty_path, ProgramTitle(runtime.ProgramPath())};
+    request.open_window = host::OpenWindowDisplay;
+    request.window_library = settings.Get("SDL_LIBRARY").value_or("");
     display_ = host::OpenDisplay(request, error);
   } else {
     display_ = host::MakeHeadlessDisplay();

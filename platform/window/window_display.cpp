@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/window/sdl_library.hpp"
 #include "platform/window/window_keys.hpp"
 
 namespace quirn::host {
@@ -101,7 +102,14 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 }  // namespace
 
-std::unique_ptr<WindowDisplay> WindowDisplay::Open(const std::string& title) {
+std::unique_ptr<WindowDisplay> WindowDisplay::Open(const std::string& title, const std::string& library) {
+  std::string why;
+  return Open(title, library, why);
+}
+
+std::unique_ptr<WindowDisplay> WindowDisplay::Open(const std::string& title, const std::string& library, std::string& why) {
+  if (!LoadSdl(library.empty() ? kSdlLibrary : library, why)) return nullptr;
+  why = "no graphical display can be opened";
   // The process's signals stay ours (the terminal is given back, and SIGINT ends the program).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -258,6 +266,10 @@ void WindowDisplay::Poll(HostInput& input) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e, input);
   events_.Deliver(SDL_GetTicks(), input);
+}
+
+std::unique_ptr<Display> OpenWindowDisplay(const std::string& title, const std::string& library, std::string& why) {
+  return WindowDisplay::Open(title, library, why);
 }
 
 std::unique_ptr<Display> MakeWindowDisplay(const std::string& title) { return WindowDisplay::Open(title); }

@@ -12,13 +12,16 @@
 #include "platform/host/host_event_queue.hpp"
 #include "platform/host/pointer_motion.hpp"
 #include "platform/window/square_tone.hpp"
+#include "platform/window/window.hpp"
 
 namespace quirn::host {
 
 class WindowDisplay : public Display {
  public:
-  // nullptr when there is no graphical display.
-  static std::unique_ptr<WindowDisplay> Open(const std::string& title);
+  // nullptr when there is no graphical display or SDL cannot be loaded from `library` (empty:
+  // Debian's SDL2); `why` says which.
+  static std::unique_ptr<WindowDisplay> Open(const std::string& title, const std::string& library = "");
+  static std::unique_ptr<WindowDisplay> Open(const std::string& title, const std::string& library, std::string& why);
   ~WindowDisplay() override;
 
   std::string Name() const override { return "window"; }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/hardware/vga/vga.hpp"
-#include "tools/glyph_table/console_font.hpp"
 #include "platform/memory.hpp"
 
 namespace quirn {
@@ -16,6 +15,7 @@ constexpr uint32_t kBufferLinear = 0xB8000;
 constexpr int kBufferCells = 0x4000;  // the 32 KB window: 16384 character/attribute words
 constexpr uint64_t kCharacterBlinkFrames = 16;  // visible 16 frames, hidden 16
 constexpr uint64_t kCursorBlinkFrames = 8;
+const GlyphSet kBlankGlyphs{};  // a character generator that was never loaded
 
 // The CRTC's row address and row scan counters, line by line.
 class CrtcWalk {
@@ -73,7 +73,7 @@ uint32_t DacRgb(const VgaDac& dac, int index) {
 // What every line of a frame shares.
 struct Scene {
   const uint8_t* buffer = nullptr;  // 32 KB at B800:0000
-  const host::ConsoleFont* font = nullptr;
+  const GlyphSet* font = nullptr;
   uint32_t colour[16] = {};
   uint32_t overscan = 0;
   int columns = 0;
@@ -93,7 +93,7 @@ Scene MakeScene(const Vga& vga, const Memory& memory, uint64_t frame) {
   const VgaCrtc& crtc = vga.crtc();
   const VgaAttributeController& attr = vga.attribute();
   s.buffer = memory.Raw().data() + kBufferLinear;
-  s.font = &host::ConsoleFontFor(vga.font_height());
+  s.font = vga.glyphs() ? vga.glyphs() : &kBlankGlyphs;
   const uint8_t mask = vga.dac().PixelMask();
   for (int i = 0; i < 16; ++i) s.colour[i] = DacRgb(vga.dac(), attr.DacIndex(i) & mask);
   s.overscan = DacRgb(vga.dac(), attr.Register(VgaAttributeController::kOverscan) & mask);
@@ -176,7 +176,7 @@ uint32_t DacToRgb(uint8_t r, uint8_t g, uint8_t b) {
   return eight(r) << 16 | eight(g) << 8 | eight(b);
 }
 
-void RenderFrame(const Vga& vga, const Memory& memory, uint64_t frame, host::Frame& out) {
+void RenderFrame(const Vga& vga, const Memory& memory, uint64_t frame, Frame& out) {
   const Scene s = MakeScene(vga, memory, frame);
   out.width = s.columns * s.dots;
   out.height = vga.misc().scan_lines();
@@ -216,9 +216,9 @@ void RenderFrame(const Vga& vga, const Memory& memory, uint64_t frame, host::Fra
   std::fill(pixels + static_cast<size_t>(display_lines) * width, pixels + out.pixels.size(), s.overscan);
 }
 
-host::TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t frame) {
+TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t frame) {
   const Scene s = MakeScene(vga, memory, frame);
-  host::TextScanout t;
+  TextScanout t;
   t.columns = s.columns;
   std::copy(std::begin(s.colour), std::end(s.colour), t.colours);
   t.blink_enabled = s.blink;
@@ -233,7 +233,7 @@ host::TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t fra
       for (int c = 0; c < s.columns; ++c) {
         const int a = (walk.address() + c) & 0xFFFF;
         const uint8_t* cell = s.buffer + 2 * (a & (kBufferCells - 1));
-        t.cells.push_back(host::TextCell{cell[0], cell[1]});
+        t.cells.push_back(TextCell{cell[0], cell[1]});
         if (cursor_shown && t.cursor_row < 0 && a == s.cursor_address) {
           t.cursor_row = t.rows;
           t.cursor_column = c;

@@ -1,0 +1,33 @@
+# cmake -DROOT=<source dir> -DSTAMP=<file> -P check_layers.cmake
+# Fails when a platform file includes a header of a layer above its own. The layers, from the
+# bottom: hardware (the core types and hardware/), host (host/), window (window/), machine (the
+# rest of platform/).
+set(core "platform/(clock|memory|ports|settings)\\.hpp|platform/hardware/")
+set(allowed_hardware "^(${core})")
+set(allowed_host "^(${core}|platform/host/)")
+set(allowed_window "^(${core}|platform/host/|platform/window/)")
+
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/platform/*.cpp ${ROOT}/platform/*.hpp)
+set(crossings "")
+foreach(file ${files})
+  if(file MATCHES "^platform/((clock|memory|ports|settings)\\.(cpp|hpp)|hardware/)")
+    set(allowed ${allowed_hardware})
+  elseif(file MATCHES "^platform/host/")
+    set(allowed ${allowed_host})
+  elseif(file MATCHES "^platform/window/")
+    set(allowed ${allowed_window})
+  else()
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${file} includes REGEX "^#include \"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+    if(NOT header MATCHES "${allowed}")
+      string(APPEND crossings "  ${file} includes ${header}\n")
+    endif()
+  endforeach()
+endforeach()
+if(crossings)
+  message(FATAL_ERROR "Includes that cross a platform layer:\n${crossings}")
+endif()
+file(TOUCH ${STAMP})
