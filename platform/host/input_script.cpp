@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace quirn::host {
 
@@ -220,14 +219,17 @@ bool ParseInputScript(std::string_view text, const std::string& file_name, std::
 }
 
 bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>& events, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) {
     error = path + ": cannot read the input script: " + std::strerror(errno);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseInputScript(text.str(), path, events, error);
+  std::string text;
+  char buf[16384];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+  std::fclose(in);
+  return ParseInputScript(text, path, events, error);
 }
 
 }  // namespace quirn::host

@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 namespace quirn::host {
 
 SdlFunctions sdl;
@@ -18,21 +20,24 @@ bool Load(const std::string& library, std::string& error) {
     error = library + " cannot be loaded" + (why ? std::string(" (") + why + ")" : std::string());
     return false;
   }
-  SdlFunctions loaded;
-  bool complete = true;
-#define QUIRN_SDL_FETCH(name)                                                   \
-  loaded.name = reinterpret_cast<decltype(loaded.name)>(::dlsym(handle, #name)); \
-  if (!loaded.name && complete) {                                               \
-    error = library + " lacks " #name;                                          \
-    complete = false;                                                           \
+  // The names in the order of the pointers in SdlFunctions, which holds nothing else.
+  static constexpr const char* kNames[] = {
+#define QUIRN_SDL_NAME(name) #name,
+      QUIRN_SDL_FUNCTIONS(QUIRN_SDL_NAME)
+#undef QUIRN_SDL_NAME
+  };
+  constexpr size_t kCount = sizeof kNames / sizeof kNames[0];
+  static_assert(sizeof(SdlFunctions) == kCount * sizeof(void (*)()));
+  void* found[kCount];
+  for (size_t i = 0; i < kCount; ++i) {
+    found[i] = ::dlsym(handle, kNames[i]);
+    if (!found[i]) {
+      error = library + " lacks " + kNames[i];
+      ::dlclose(handle);
+      return false;
+    }
   }
-  QUIRN_SDL_FUNCTIONS(QUIRN_SDL_FETCH)
-#undef QUIRN_SDL_FETCH
-  if (!complete) {
-    ::dlclose(handle);
-    return false;
-  }
-  sdl = loaded;
+  std::memcpy(&sdl, found, sizeof sdl);
   return true;
 }
 

@@ -15,7 +15,6 @@ constexpr uint32_t kBufferLinear = 0xB8000;
 constexpr int kBufferCells = 0x4000;  // the 32 KB window: 16384 character/attribute words
 constexpr uint64_t kCharacterBlinkFrames = 16;  // visible 16 frames, hidden 16
 constexpr uint64_t kCursorBlinkFrames = 8;
-const GlyphSet kBlankGlyphs{};  // a character generator that was never loaded
 
 // The CRTC's row address and row scan counters, line by line.
 class CrtcWalk {
@@ -73,7 +72,7 @@ uint32_t DacRgb(const VgaDac& dac, int index) {
 // What every line of a frame shares.
 struct Scene {
   const uint8_t* buffer = nullptr;  // 32 KB at B800:0000
-  const GlyphSet* font = nullptr;
+  const GlyphSet* font = nullptr;  // nullptr: a character generator never loaded, all blank
   uint32_t colour[16] = {};
   uint32_t overscan = 0;
   int columns = 0;
@@ -93,7 +92,7 @@ Scene MakeScene(const Vga& vga, const Memory& memory, uint64_t frame) {
   const VgaCrtc& crtc = vga.crtc();
   const VgaAttributeController& attr = vga.attribute();
   s.buffer = memory.Raw().data() + kBufferLinear;
-  s.font = vga.glyphs() ? vga.glyphs() : &kBlankGlyphs;
+  s.font = vga.glyphs();
   const uint8_t mask = vga.dac().PixelMask();
   for (int i = 0; i < 16; ++i) s.colour[i] = DacRgb(vga.dac(), attr.DacIndex(i) & mask);
   s.overscan = DacRgb(vga.dac(), attr.Register(VgaAttributeController::kOverscan) & mask);
@@ -147,7 +146,7 @@ void DecodeRow(const Scene& s, int address, int cells, std::vector<CellLook>& ou
     CellLook& k = out[static_cast<size_t>(c)];
     k.fg = s.colour[at & 0x0F];
     k.bg = s.colour[s.blink ? (at >> 4) & 0x07 : at >> 4];
-    k.glyph = s.blink && (at & 0x80) && !s.blink_visible ? kBlankGlyph : s.font->rows[ch].data();
+    k.glyph = !s.font || (s.blink && (at & 0x80) && !s.blink_visible) ? kBlankGlyph : s.font->rows[ch].data();
     k.extends = s.line_graphics && ch >= 0xC0 && ch <= 0xDF;
     k.cursor = a == s.cursor_address;
   }
