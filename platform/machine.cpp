@@ -37,8 +37,6 @@ Machine::Machine(MachineOptions options)
       mouse(devices_->mouse),
       video_bios(devices_->video_bios),
       kernel(devices_->kernel),
-      ems(devices_->ems),
-      xms(devices_->xms),
       runtime(*this, std::move(options.args), options.host_program_path, options.program_paragraphs) {
   vga.SetFontRom(bios::RomFonts());
   bios::InstallTimerBios(*this);

@@ -57,8 +57,6 @@ class PcSpeaker;
 class Keyboard;
 class KeyboardController;
 class MouseDriver;
-class EmsDriver;
-class XmsDriver;
 namespace bios {
 class VideoBios;
 }
@@ -205,8 +203,6 @@ class Machine {
   MouseDriver& mouse;
   bios::VideoBios& video_bios;
   dos::DosKernel& kernel;
-  EmsDriver& ems;
-  XmsDriver& xms;
   Runtime runtime;
 };
 

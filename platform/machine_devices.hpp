@@ -1,11 +1,12 @@
 #pragma once
+#include <memory>
+#include <vector>
+
 // The devices and services a Machine owns, in the order they come up (each may use the ones
 // before it and the machine's memory, ports, clock, settings and DOS file services).
 #include "platform/bios/video_bios.hpp"
 #include "platform/dos/dos_kernel.hpp"
-#include "platform/drivers/ems_driver.hpp"
 #include "platform/drivers/mouse_driver.hpp"
-#include "platform/drivers/xms_driver.hpp"
 #include "platform/hardware/input/keyboard.hpp"
 #include "platform/hardware/input/keyboard_controller.hpp"
 #include "platform/hardware/pc_speaker.hpp"
@@ -13,6 +14,7 @@
 #include "platform/hardware/pit.hpp"
 #include "platform/hardware/vga/vga.hpp"
 #include "platform/machine.hpp"
+#include "platform/machine_services.hpp"
 
 namespace quirn {
 
@@ -25,9 +27,9 @@ struct MachineDevices {
         keyboard_controller(m.ports, pic, keyboard),
         mouse(m, m.settings.MouseButtons()),
         video_bios(m, vga, bios::GeometryForRows(m.settings.TextRows())),
-        kernel(m),
-        ems(m),
-        xms(m) {}
+        kernel(m) {
+    if (InstallProgramServices) InstallProgramServices(m, kernel, services);
+  }
 
   Vga vga;
   Pic pic;
@@ -38,8 +40,7 @@ struct MachineDevices {
   MouseDriver mouse;
   bios::VideoBios video_bios;
   dos::DosKernel kernel;
-  EmsDriver ems;
-  XmsDriver xms;
+  std::vector<std::shared_ptr<void>> services;  // what InstallProgramServices set up
 };
 
 }  // namespace quirn

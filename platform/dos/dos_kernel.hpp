@@ -77,6 +77,10 @@ class DosKernel {
   // 4B00h. The DOS error code (2, 3, 5, 8, 11, ...) or 0 once the child has ended; how it
   // ended is then kept for ReturnCode.
   uint16_t Exec(const ExecRequest& request);
+  // What INT 21h 4B00h runs: Exec where the program's services give it (machine_services.hpp);
+  // without, the call answers 1 (invalid function).
+  using ExecRoutine = uint16_t (*)(DosKernel& kernel, const ExecRequest& request);
+  void SetExecRoutine(ExecRoutine routine) { exec_routine_ = routine; }
   // The same for a host program named by its host path (a shell, say, that no drive shows).
   uint16_t ExecHost(const std::string& host_path, const ExecRequest& request);
   // 4Dh: termination type in the high byte, exit code in the low byte; read once.
@@ -114,6 +118,7 @@ class DosKernel {
   [[noreturn]] void Abort();
 
   Machine& m_;
+  ExecRoutine exec_routine_ = nullptr;
   McbChain blocks_;
   uint16_t current_psp_ = 0;
   FarPtr dta_{};
