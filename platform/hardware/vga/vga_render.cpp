@@ -118,12 +118,14 @@ Scene MakeScene(const Vga& vga, const Memory& memory, uint64_t frame) {
 // For each glyph row byte, the 8 dots as all-ones (foreground) or zero masks.
 using DotMasks = std::array<std::array<uint32_t, 8>, 256>;
 const DotMasks& Masks() {
-  static const DotMasks masks = [] {
-    DotMasks m{};
+  // Filled at the first frame rather than stored: 8 KB that no program file need carry.
+  static DotMasks masks;
+  static const bool filled = [] {
     for (int b = 0; b < 256; ++b)
-      for (int i = 0; i < 8; ++i) m[static_cast<size_t>(b)][static_cast<size_t>(i)] = (b & (0x80 >> i)) ? 0xFFFFFFFFu : 0u;
-    return m;
+      for (int i = 0; i < 8; ++i) masks[static_cast<size_t>(b)][static_cast<size_t>(i)] = (b & (0x80 >> i)) ? 0xFFFFFFFFu : 0u;
+    return true;
   }();
+  static_cast<void>(filled);
   return masks;
 }
 
