@@ -10,7 +10,7 @@ namespace quirn {
 void InstallProgramServices(Machine& m, dos::DosKernel& kernel, std::vector<std::shared_ptr<void>>& keep) {
   keep.push_back(std::make_shared<EmsDriver>(m));
   keep.push_back(std::make_shared<XmsDriver>(m));
-  kernel.SetExecRoutine([](dos::DosKernel& k, const dos::ExecRequest& request) { return k.Exec(request); });
+  kernel.SetInt21Routine([](dos::DosKernel& k, Registers& r) { k.Int21(r); });
 }
 
 }  // namespace quirn

@@ -1,11 +1,11 @@
 #pragma once
-// The services a program's machine has beyond DOS's files and memory, the BIOS and the devices:
-// EXEC of child programs and the expanded and extended memory managers (INT 67h, XMS through
-// INT 2Fh). Every program has them except the viewer module, which uses none of them and is
+// The services a program's machine has beyond DOS's files and memory as its run-time library
+// reaches them, the BIOS and the devices: DOS's INT 21h functions with EXEC of child programs,
+// and the expanded and extended memory managers (INT 67h, XMS through INT 2Fh). Every program has them except the viewer module, which uses none of them and is
 // carried by every self-viewing file: they come with quirn_program_services
 // (machine_services.cpp), which programs and tests link through quirn_platform and the viewer
-// module does not. Without them INT 67h and INT 2Fh name no routine and INT 21h 4B00h answers
-// "invalid function".
+// module does not. Without them INT 67h and INT 2Fh name no routine and every INT 21h function
+// answers 1, "invalid function".
 #include <memory>
 #include <vector>
 

@@ -77,10 +77,6 @@ class DosKernel {
   // 4B00h. The DOS error code (2, 3, 5, 8, 11, ...) or 0 once the child has ended; how it
   // ended is then kept for ReturnCode.
   uint16_t Exec(const ExecRequest& request);
-  // What INT 21h 4B00h runs: Exec where the program's services give it (machine_services.hpp);
-  // without, the call answers 1 (invalid function).
-  using ExecRoutine = uint16_t (*)(DosKernel& kernel, const ExecRequest& request);
-  void SetExecRoutine(ExecRoutine routine) { exec_routine_ = routine; }
   // The same for a host program named by its host path (a shell, say, that no drive shows).
   uint16_t ExecHost(const std::string& host_path, const ExecRequest& request);
   // 4Dh: termination type in the high byte, exit code in the low byte; read once.
@@ -105,6 +101,11 @@ class DosKernel {
 
   // INT 21h with the register conventions: AH the function, carry and AX the error.
   void Int21(Registers& r);
+  // What the INT 21h vector runs: Int21 where the program's services give it
+  // (machine_services.hpp). Without, every function answers 1 (invalid function): the viewer
+  // module reaches DOS through its run-time library alone.
+  using Int21Routine = void (*)(DosKernel& kernel, Registers& r);
+  void SetInt21Routine(Int21Routine routine) { int21_routine_ = routine; }
 
   // The find state of a disk transfer area (4Eh/4Fh).
   FindData& FindStateAt(FarPtr dta) { return finds_[dta.Linear()]; }
@@ -118,7 +119,7 @@ class DosKernel {
   [[noreturn]] void Abort();
 
   Machine& m_;
-  ExecRoutine exec_routine_ = nullptr;
+  Int21Routine int21_routine_ = nullptr;
   McbChain blocks_;
   uint16_t current_psp_ = 0;
   FarPtr dta_{};

@@ -217,7 +217,7 @@ void DosKernel::Int21(Registers& r) {
       break;
     }
     case 0x4B: {
-      if (r.al() != 0x00 || !exec_routine_) {
+      if (r.al() != 0x00) {
         err = kInvalidFunction;
         break;
       }
@@ -230,7 +230,7 @@ void DosKernel::Int21(Registers& r) {
       req.environment = mem.Read16(block);
       req.fcb1 = FarPtr::FromPacked(mem.Read32(block + 6));
       req.fcb2 = FarPtr::FromPacked(mem.Read32(block + 10));
-      err = Guarded(req.program, false, [&] { return exec_routine_(*this, req); });
+      err = Guarded(req.program, false, [&] { return Exec(req); });
       break;
     }
     case 0x4C:
