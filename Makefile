@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build demo test install asan bench fuzz clean
+.PHONY: setup configure build demo test install deb asan bench fuzz clean
 
 setup:
 	@scripts/setup.sh
@@ -20,10 +20,16 @@ demo: build
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
 
-# The programs into $(PREFIX)/bin.
+# The programs into $(PREFIX)/bin, the manual pages into $(PREFIX)/share/man, the README and
+# the examples into $(PREFIX)/share/doc/quirn-tools.
 PREFIX ?= /usr/local
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package: build/package/quirn-tools_<version>_<arch>.deb.
+deb: build
+	@cd $(BUILD_DIR) && cpack -G DEB -B package
+	@ls $(BUILD_DIR)/package/*.deb
 
 asan: setup
 	@cmake --preset asan >/dev/null

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/pseudo_text.hpp"
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "viewmod/decompress_text.hpp"
 
 namespace {

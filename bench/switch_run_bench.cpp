@@ -8,7 +8,8 @@
 
 #include "platform/machine.hpp"
 #include "switch/run_program.hpp"
-#include "switch/swap_storage.hpp"
+#include "switch/prepare_swap.hpp"
+#include "switch/write_swap_image.hpp"
 #include "switch/switch_main.hpp"
 #include "switch/switcher.hpp"
 

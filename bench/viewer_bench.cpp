@@ -12,7 +12,7 @@
 
 #include "bench/pseudo_text.hpp"
 #include "platform/machine.hpp"
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "viewmod/line_ring.hpp"
 #include "viewmod/module_loading.hpp"
 #include "viewmod/motion.hpp"
@@ -74,13 +74,13 @@ void LoadTextOfTheLongestText(benchmark::State& state) {
   auto m = MakeMachine(out);
   for (auto _ : state) {
     quirn::viewmod::ViewerState s;
-    s.own_name = m->runtime.ParamStr(0);
-    s.TextOffset = 1024;
-    s.TextSize = 65535;
+    s.file.own_name = std::string_view(m->runtime.ParamStr(0));
+    s.file.TextOffset = 1024;
+    s.file.TextSize = 65535;
     if (!quirn::viewmod::LoadText(*m, s)) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(s.TextBuffer);
-    m->runtime.FreeMem(s.TextBuffer, s.TextSize);
-    s.reader.reset();
+    benchmark::DoNotOptimize(s.view.TextBuffer);
+    m->runtime.FreeMem(s.view.TextBuffer.Near(), s.file.TextSize);
+    s.view.reader.reset();
   }
   state.SetBytesProcessed(state.iterations() * 65535);
 }
@@ -92,12 +92,12 @@ void FrameWorkWhileScrolling(benchmark::State& state) {
   quirn::StringOutputSink out;
   auto m = MakeMachine(out);
   quirn::viewmod::ViewerState s;
-  s.own_name = m->runtime.ParamStr(0);
-  s.TextOffset = 1024;
-  s.TextSize = 65535;
+  s.file.own_name = std::string_view(m->runtime.ParamStr(0));
+  s.file.TextOffset = 1024;
+  s.file.TextSize = 65535;
   quirn::viewmod::LoadText(*m, s);
-  s.WrapWidth = 80;
-  s.posbar_on = true;
+  s.view.WrapWidth = 80;
+  s.layout.posbar_on = true;
   s.motion.speed = 4;
   quirn::viewmod::WorkOutSpeed(s);
   quirn::viewmod::ToStart(s);
@@ -108,10 +108,10 @@ void FrameWorkWhileScrolling(benchmark::State& state) {
     quirn::viewmod::MotionUpdate(s);
     if (const auto move = quirn::viewmod::DecideMove(s, false))
       quirn::viewmod::MoveDownPixels(*m, s, move->lines);
-    if (s.redraw_text) quirn::viewmod::DrawTextRows(*m, s);
+    if (s.redraw.text) quirn::viewmod::DrawTextRows(*m, s);
     quirn::viewmod::DrawStatusLine(*m, s, true, false);
     quirn::viewmod::NoteFurthest(s);
-    s.redraw_text = s.redraw_status = false;
+    s.redraw.text = s.redraw.status = false;
     ++s.motion.frame_counter;
   }
 }
@@ -128,11 +128,11 @@ void LineUpThroughOneParagraph(benchmark::State& state) {
     if (c == '\r' || c == '\n') c = ' ';
   std::vector<uint8_t> bytes(text.begin(), text.end());
   quirn::viewmod::ViewerState s;
-  s.TextBuffer = bytes.data();
-  s.TextSize = static_cast<uint16_t>(bytes.size());
-  s.reader = std::make_unique<quirn::txtpack::MemoryReader>(*m, bytes.data(), s.TextSize, true);
-  s.WrapWidth = 80;
-  s.furthest_pos = 0;
+  s.view.TextBuffer = quirn::FarBytes(bytes.data());
+  s.file.TextSize = static_cast<uint16_t>(bytes.size());
+  s.view.reader.emplace(m->runtime, s.view.TextBuffer, s.file.TextSize, true);
+  s.view.WrapWidth = 80;
+  s.view.furthest_pos = 0;
   int32_t pos = 0, line = 1;
   quirn::viewmod::LastScreenStart(s, pos, line);
   for (auto _ : state) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "cfgcomp/config_block_search.hpp"
 #include "cfgcomp/quirncfg.hpp"
@@ -20,6 +21,7 @@ constexpr uint32_t kMemoryReserve = 8192;
 constexpr uint32_t kMaxSearchBuffer = 65520;
 constexpr uint8_t kReadOnly = 0;
 constexpr uint8_t kReadWrite = 2;
+constexpr uint32_t kCopyBlock = 32768;
 
 void Failed(Runtime& rt, std::string_view error) {
   rt.WriteLn("Failed!");
@@ -78,9 +80,9 @@ std::optional<OverlayInfo> ReadOverlayInfo(Machine& m, const ShortString& name) 
   if (image && read_at(image->image_end, bytes)) {
     const OverlayBlock block = ParseOverlayBlock(bytes);
     if (block.HasTables() || block.IsViewerModule()) {
-      info = OverlayInfo{image->image_end, block.HasTables(), block.TableStart};
       const uint32_t file_size = file.FileSize();
       io_sum += rt.IOResult();
+      info = OverlayInfo{image->image_end, block.HasTables(), block.TableStart, block.TableSize, file_size};
       // The table area is cut off and rewritten: it must lie behind the block and in the file.
       const uint64_t block_end = uint64_t{info->ImageEnd} + kOverlayBlockSize;
       if (info->HasTables && (info->TableStart < block_end || info->TableStart > file_size)) info.reset();
@@ -134,7 +136,7 @@ namespace {
 class Patcher {
  public:
   Patcher(QuirnCfg& cfg, const ShortString& name, const OverlayInfo& info)
-      : cfg_(cfg), rt_(cfg.m.runtime), name_(name), info_(info), file_(cfg.m) {}
+      : cfg_(cfg), rt_(cfg.m.runtime), name_(name), info_(info), original_(cfg.m), file_(cfg.m) {}
 
   std::optional<int32_t> Run();
 
@@ -146,20 +148,40 @@ class Patcher {
     return Io();
   }
   int32_t WriteTableArea(uint32_t pos, uint32_t& table_size);
+  int32_t CopyOriginal();
 
   QuirnCfg& cfg_;
   Runtime& rt_;
   const ShortString& name_;
   const OverlayInfo& info_;
+  BinaryFile original_;
+  // The patch is written into a copy that takes the executable's name (and keeps its mode) only
+  // when it is complete: whatever fails or stops the run, the executable stays as it was.
   BinaryFile file_;
 };
 
+int32_t Patcher::CopyOriginal() {
+  std::vector<uint8_t> buffer(kCopyBlock);
+  original_.Seek(0);
+  if (const int32_t sum = Io()) return sum;
+  for (;;) {
+    uint32_t got = 0;
+    original_.BlockRead(buffer.data(), kCopyBlock, &got);
+    if (const int32_t sum = Io()) return sum;
+    if (got == 0) return 0;
+    file_.BlockWrite(buffer.data(), got);
+    if (const int32_t sum = Io()) return sum;
+  }
+}
+
 std::optional<int32_t> Patcher::Run() {
-  file_.Assign(name_.Str());
-  file_.Reset(kReadWrite);
+  // Opened for writing though only read: a file that may not be written is refused here, with
+  // the DOS code, before anything is done.
+  original_.Assign(name_.Str());
+  original_.Reset(kReadWrite);
   if (const int32_t sum = Io()) return sum;
 
-  const std::optional<uint32_t> pos = FindConfigBlock(cfg_.m, file_, name_);
+  const std::optional<uint32_t> pos = FindConfigBlock(cfg_.m, original_, name_);
   if (!pos) return std::nullopt;
   if (info_.HasTables && info_.TableStart < uint64_t{*pos} + rec::kSize) {
     // Cutting the file at TableStart would take the configuration block with it.
@@ -174,13 +196,20 @@ std::optional<int32_t> Patcher::Run() {
   }
 
   std::array<uint8_t, rec::kMagicLength> magic{};
-  file_.Seek(*pos);
-  file_.BlockRead(magic.data(), rec::kMagicLength);
+  original_.Seek(*pos);
+  original_.BlockRead(magic.data(), rec::kMagicLength);
   if (const int32_t sum = Io()) return sum;
   if (std::memcmp(magic.data(), rec::kMagic, rec::kMagicLength) != 0) {
     Failed(rt_, "  ERROR: Incompatible CFG-version!");
     return std::nullopt;
   }
+
+  file_.Assign(name_.Str());
+  file_.Rewrite();
+  if (const int32_t sum = Io()) return sum;
+  if (const int32_t sum = CopyOriginal()) return sum;
+  original_.Close();
+  if (const int32_t sum = Io()) return sum;
 
   file_.Seek(*pos);
   file_.BlockWrite(cfg_.config.record.Bytes().data(), rec::kSize);
@@ -245,8 +274,13 @@ void PatchExecutable(QuirnCfg& cfg, const ShortString& name, bool skip_default) 
   const std::optional<OverlayInfo> info = ReadOverlayInfo(m, found);
   if (!info) return Failed(rt, "  ERROR: Not an EXE / no (valid) overlay-information found!");
 
-  Patcher patcher(cfg, found, *info);
-  const std::optional<int32_t> sum = patcher.Run();
+  std::optional<int32_t> sum;
+  if (const auto module_block = ReadModuleConfigBlock(m, found, *info)) {
+    sum = PatchModuleConfig(cfg, found, *info, *module_block);
+  } else {
+    Patcher patcher(cfg, found, *info);
+    sum = patcher.Run();
+  }
   if (!sum) return;
   if (*sum != 0) {
     rt.IOResult();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "cfgcomp/parse_config_text.hpp"
@@ -100,6 +101,13 @@ int QuirnCfgMain(Machine& m, const std::vector<std::string>& args) {
 
   PrintBanner(rt);
   RegisterOptions(cfg.config);
+  // A name is held in 255 characters; cut, it would name another file.
+  std::string full_exe;
+  if (!args.empty()) m.dos.FullPath(args[0], full_exe);
+  if (!args.empty() && std::max(args[0].size(), full_exe.size()) > ShortString::kMaxLength) {
+    rt.WriteLn("*ERROR: Executable name longer than 255 characters!\x07");
+    return 1;
+  }
 
   // The colours the screen shows now are the defaults of the palette entries.
   PaletteTable palette{};
@@ -125,9 +133,7 @@ int QuirnCfgMain(Machine& m, const std::vector<std::string>& args) {
   for (const ShortString& exe : cfg.config.ExeFile) PatchExecutable(cfg, exe, true);
   if (!args.empty()) {
     // A drive that does not exist still gets its expansion, shown as such in the failure line.
-    std::string full;
-    m.dos.FullPath(args[0], full);
-    PatchExecutable(cfg, ShortString(full.empty() ? args[0] : full), false);
+    PatchExecutable(cfg, ShortString(full_exe.empty() ? args[0] : full_exe), false);
   }
   const ShortString default_exe = cfg.ProgramDirectory + "QUIRN.EXE";
   if (FileExists(m, default_exe)) PatchExecutable(cfg, default_exe, false);

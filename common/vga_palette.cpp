@@ -1,8 +1,6 @@
 #include "common/vga_palette.hpp"
 
-#include "platform/machine.hpp"
-#include "platform/hardware/vga/vga_attribute.hpp"
-#include "platform/hardware/vga/vga_dac.hpp"
+#include "common/pc_ports.hpp"
 
 namespace quirn {
 
@@ -16,34 +14,46 @@ constexpr uint16_t kDacData = 0x3C9;
 constexpr uint8_t kPaletteAddressSource = 0x20;
 }  // namespace
 
+const PaletteTable kPowerOnTextPalette{{{0, 0, 0},
+                                        {0, 0, 42},
+                                        {0, 42, 0},
+                                        {0, 42, 42},
+                                        {42, 0, 0},
+                                        {42, 0, 42},
+                                        {42, 21, 0},
+                                        {42, 42, 42},
+                                        {21, 21, 21},
+                                        {21, 21, 63},
+                                        {21, 63, 21},
+                                        {21, 63, 63},
+                                        {63, 21, 21},
+                                        {63, 21, 63},
+                                        {63, 63, 21},
+                                        {63, 63, 63}}};
+
 // Five accesses that nothing may interleave with: the flip-flop is shared by every user of the
 // attribute controller. Addressing a register with bit 5 clear blanks the screen until the
 // final write switches it on again.
 uint8_t ReadAttrPaletteReg(Machine& m, uint8_t Reg) {
-  m.In(kInputStatus1);                     // flip-flop to the address state
-  m.Out(kAttrAddressData, Reg);            // select the register, screen off
-  const uint8_t value = m.In(kAttrDataRead);
-  m.Out(kAttrAddressData, value);          // data state: write it back, flip-flop to address
-  m.Out(kAttrAddressData, kPaletteAddressSource);  // screen on
+  pc::In(m, kInputStatus1);                     // flip-flop to the address state
+  pc::Out(m, kAttrAddressData, Reg);            // select the register, screen off
+  const uint8_t value = pc::In(m, kAttrDataRead);
+  pc::Out(m, kAttrAddressData, value);          // data state: write it back, flip-flop to address
+  pc::Out(m, kAttrAddressData, kPaletteAddressSource);  // screen on
   return value;
 }
 
 void ReadDacEntry(Machine& m, uint8_t Index, uint8_t& R, uint8_t& G, uint8_t& B) {
-  m.Out(kDacReadIndex, Index);
-  R = m.In(kDacData);
-  G = m.In(kDacData);
-  B = m.In(kDacData);
+  pc::Out(m, kDacReadIndex, Index);
+  R = pc::In(m, kDacData);
+  G = pc::In(m, kDacData);
+  B = pc::In(m, kDacData);
 }
 
 void ReadTextPalette(Machine& m, PaletteTable& table) {
-  if (!m.settings.HasVga()) {
+  if (!pc::HasVga(m)) {
     // Nothing answers on the ports: take the colours a VGA shows after power-on.
-    const VgaAttributeController attr;
-    const VgaDac dac;
-    for (int i = 0; i < 16; ++i) {
-      const DacColour& c = dac.Entry(attr.PaletteRegister(i));
-      table[static_cast<size_t>(i)] = PaletteEntry{c.r, c.g, c.b};
-    }
+    table = kPowerOnTextPalette;
     return;
   }
   for (uint8_t i = 0; i < 16; ++i) {
@@ -53,10 +63,10 @@ void ReadTextPalette(Machine& m, PaletteTable& table) {
 }
 
 void WriteDacEntry(Machine& m, uint8_t Index, uint8_t R, uint8_t G, uint8_t B) {
-  m.Out(kDacWriteIndex, Index);
-  m.Out(kDacData, R);
-  m.Out(kDacData, G);
-  m.Out(kDacData, B);
+  pc::Out(m, kDacWriteIndex, Index);
+  pc::Out(m, kDacData, R);
+  pc::Out(m, kDacData, G);
+  pc::Out(m, kDacData, B);
 }
 
 void ApplyTextPalette(Machine& m, const PaletteTable& table, std::array<uint8_t, 16>& DacIndexOf) {

@@ -1,5 +1,6 @@
 #pragma once
-// The colours of the 16 text colours, read from and written to the VGA through its ports.
+// The colours of the 16 text colours, read from and written to the VGA through its ports
+// (common/pc_ports.hpp: the host's virtual PC or, in the DOS build, the real one).
 #include <array>
 #include <cstdint>
 
@@ -15,6 +16,9 @@ struct PaletteEntry {
 // Entry i is text colour i; stored as red, green, blue bytes.
 using PaletteTable = std::array<PaletteEntry, 16>;
 static_assert(sizeof(PaletteTable) == 48);
+
+// The text colours of a VGA after power-on (the EGA colours).
+extern const PaletteTable kPowerOnTextPalette;
 
 // Attribute palette register `Reg` (0..15): the DAC entry that text colour `Reg` is shown with.
 uint8_t ReadAttrPaletteReg(Machine& m, uint8_t Reg);

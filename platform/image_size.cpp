@@ -36,7 +36,7 @@ constexpr ElfLayout kElf32{0x1C, 0x20, 0x2A, 0x2C, 0x2E, 0x30, 4, 0x34, 0x04, 0x
 constexpr ElfLayout kElf64{0x20, 0x28, 0x36, 0x38, 0x3A, 0x3C, 8, 0x40, 0x08, 0x20, 0x04, 0x18, 0x20};
 constexpr uint32_t kShtNobits = 8;
 
-std::optional<ImageInfo> ElfImage(const ReadAt& read, const ElfLayout& l) {
+std::optional<ImageInfo> ElfImage(ReadAt read, const ElfLayout& l) {
   std::array<uint8_t, 0x40> h{};
   if (!read(0, std::span<uint8_t>(h.data(), l.header_size))) return std::nullopt;
   const uint64_t phoff = Le(h, l.phoff, l.width), shoff = Le(h, l.shoff, l.width);
@@ -74,7 +74,7 @@ std::optional<ImageInfo> ElfImage(const ReadAt& read, const ElfLayout& l) {
 
 }  // namespace
 
-std::optional<ImageInfo> ExecutableImage(const ReadAt& read) {
+std::optional<ImageInfo> ExecutableImage(ReadAt read) {
   std::array<uint8_t, 6> h{};
   if (!read(0, h)) return std::nullopt;
   if ((h[0] == 'M' && h[1] == 'Z') || (h[0] == 'Z' && h[1] == 'M')) return DosImage(h);

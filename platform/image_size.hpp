@@ -4,9 +4,10 @@
 //   ELF files (host executables): the end of whichever lies last of the section header table,
 //   the program header table, and the file data of every section and segment.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
+
+#include "platform/function_ref.hpp"
 
 namespace quirn {
 
@@ -18,9 +19,9 @@ struct ImageInfo {
 };
 
 // Reads `out.size()` bytes at `offset`; false when the file has fewer.
-using ReadAt = std::function<bool(uint32_t offset, std::span<uint8_t> out)>;
+using ReadAt = FunctionRef<bool(uint32_t offset, std::span<uint8_t> out)>;
 
 // nullopt when the file is neither kind, or its headers are cut short or cannot be right.
-std::optional<ImageInfo> ExecutableImage(const ReadAt& read);
+std::optional<ImageInfo> ExecutableImage(ReadAt read);
 
 }  // namespace quirn

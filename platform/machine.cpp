@@ -8,6 +8,7 @@
 #include "platform/bios/keyboard_bios.hpp"
 #include "platform/bios/rom_fonts.hpp"
 #include "platform/bios/timer_bios.hpp"
+#include "platform/host/standard_streams.hpp"
 #include "platform/input_router.hpp"
 #include "platform/machine_devices.hpp"
 
@@ -16,7 +17,10 @@ namespace quirn {
 namespace {
 OutputSink& ConsoleOf(MachineOptions& o, std::unique_ptr<OutputSink>& own) {
   if (o.console) return *o.console;
-  own = std::make_unique<FdOutputSink>(1);
+  if (IsUtf8Terminal(1))
+    own = std::make_unique<Cp437TerminalSink>(1);
+  else
+    own = std::make_unique<FdOutputSink>(1);
   return *own;
 }
 }  // namespace
@@ -46,11 +50,18 @@ Machine::Machine(MachineOptions options)
   full_screen_ = options.full_screen;
   host_display_ = options.host_display;
   speaker.SetToneSink([this](double hz) { display().Tone(hz); });
-  if (const auto script = settings.Get("INPUT"); script && !script->empty()) {
+  start_error_ = settings.Fault();
+  if (const auto script = settings.Get("INPUT"); start_error_.empty() && script && !script->empty()) {
     std::vector<host::ScriptEvent> events;
-    if (host::LoadInputScript(*script, events, start_error_))
+    if (host::LoadInputScript(*script, events, start_error_)) {
+      script_path_ = *script;
+      if (!events.empty()) script_last_event_ = events.back().time_micros;
       for (auto& e : events) ScheduleInput(std::move(e));
+    }
   }
+  const bool display_named = !settings.Get("DISPLAY").value_or("").empty();
+  screen_is_output_ = host_display_ && full_screen_ && !display_factory_ && !display_named && own_console_ &&
+                      host::IsPipeOrFile(STDOUT_FILENO);
 }
 
 Machine::~Machine() {

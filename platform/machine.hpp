@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.hpp"
@@ -132,6 +133,27 @@ class Machine {
   bool Start();
   static constexpr int kStartFailureExitCode = 125;
 
+  // Whether a full-screen program puts what it shows on standard output instead of a screen:
+  // started from the host with no QUIRN_DISPLAY named and standard output a pipe or a regular
+  // file (`./README.EXE > README.TXT`, `./README.EXE | grep word`). No display is opened then.
+  bool ScreenIsOutput() const { return screen_is_output_; }
+  // Whether input can still come to a program started from the host: a window or a terminal,
+  // events of the input script still to come, or standard input not at its end. Always true
+  // on a machine made in-process, whose owner may give it keys at any time.
+  bool InputCanArrive();
+  // A full-screen program started from the host with no window, no terminal and no input to
+  // come: it notes kNothingToShowOnMessage and ends with exit code kNothingToShowOnExitCode.
+  bool NothingToShowOn();
+  // A line to the host's standard error, for the user rather than the program: DOS's
+  // standard error handle leads to the console, as on DOS.
+  void HostNote(std::string_view text);
+  static constexpr const char* kNothingToShowOnMessage = "no window, terminal or input script to show the screen on";
+  static constexpr int kNothingToShowOnExitCode = 1;
+  // On the virtual clock, a program still running this long after the last event of its
+  // script, with no other input to come, is stopped with kScriptEndedExitCode.
+  static constexpr uint64_t kScriptGraceMicros = 60'000'000;
+  static constexpr int kScriptEndedExitCode = 124;
+
   // Host input at a machine time, as the input script gives it (QUIRN_INPUT loads one at start).
   void ScheduleInput(host::ScriptEvent event);
   // The display the screen goes to, opened at Start or at the first interrupt point.
@@ -167,6 +189,7 @@ class Machine {
   static constexpr uint64_t kPresentAfterRetraceMicros = 1000;
   uint64_t NextPresentTime(uint64_t now) const;
   void DeliverInterrupts();
+  void CheckScriptEnd(uint64_t now);
   void RunHardwareInterrupt(int irq, uint8_t vector);
   uint64_t NextDeviceEvent(uint64_t now) const;
 
@@ -179,6 +202,11 @@ class Machine {
   std::function<std::unique_ptr<host::Display>()> display_factory_;
   bool full_screen_ = false;
   bool host_display_ = false;
+  bool screen_is_output_ = false;
+  std::string script_path_;         // QUIRN_INPUT when a script was loaded
+  uint64_t script_last_event_ = 0;  // its last event's time
+  uint64_t next_script_check_ = 0;
+  bool stopped_ = false;            // a no-input rule has ended the program
   std::unique_ptr<host::Display> display_;
   std::unique_ptr<InputRouter> host_input_;
   bool display_shows_ = false;  // not headless: frames are worth scanning out

@@ -37,7 +37,7 @@ uint64_t Settings::GetNumber(const std::string& name, uint64_t fallback) const {
   auto v = Get(name);
   if (!v || v->empty()) return fallback;
   char* end = nullptr;
-  const unsigned long long n = std::strtoull(v->c_str(), &end, 0);
+  const unsigned long long n = std::strtoull(v->c_str(), &end, 10);
   return (end && *end == '\0') ? n : fallback;
 }
 

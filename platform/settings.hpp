@@ -11,14 +11,16 @@
 //   QUIRN_TEXT_ROWS    25 | 28 | 43 | 50, rows of the text screen at start (default 25)
 //   QUIRN_TTY          terminal of the direct-to-screen console (default /dev/tty)
 //   QUIRN_DISPLAY      window | terminal | headless, where a full-screen program shows its
-//                      screen (default: window if one can be opened, else terminal when
-//                      there is one, else headless); headless also keeps a console program's
-//                      keys from the terminal
-//   QUIRN_INPUT        file of timed keys, mouse events and snapshots (format in
-//                      platform/host/input_script.hpp); a faulty line stops the start
+//                      screen (default: none when standard output is a pipe or a file, see
+//                      Machine::ScreenIsOutput; else window if one can be opened, else
+//                      terminal when there is one, else headless); headless also keeps a
+//                      console program's keys from the terminal
+//   QUIRN_INPUT        regular file of at most 1 MiB: timed keys, mouse events and snapshots
+//                      (format in platform/host/input_script.hpp); a faulty line stops the start
 //   QUIRN_MOUSE        0 | 2 | 3, no mouse driver or the buttons of the mouse (default 2)
 //
-// Devices added later read their own QUIRN_ names through Get().
+// Devices added later read their own QUIRN_ names through Get(); the forms their values may
+// take are listed in platform/settings_check.cpp, which Fault() holds them to.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -40,7 +42,11 @@ class Settings {
   // Name without the prefix, e.g. Set("HEAP_SIZE", "4096"). Values are validated when read.
   Settings& Set(const std::string& name, const std::string& value);
   std::optional<std::string> Get(const std::string& name) const;
+  // A decimal number; `fallback` when the setting is not given or not a number.
   uint64_t GetNumber(const std::string& name, uint64_t fallback) const;
+  // The first setting whose value is not one of its forms, as a message that names the
+  // setting and the value; empty when all are sound. The machine does not start on a fault.
+  std::string Fault() const;
 
   bool VirtualClock() const;
   uint8_t DosMajor() const;

@@ -2,7 +2,7 @@
 # Fails when a platform file includes a header of a layer above its own. The layers, from the
 # bottom: hardware (the core types and hardware/), host (host/), window (window/), machine (the
 # rest of platform/).
-set(core "platform/(clock|memory|ports|settings)\\.hpp|platform/hardware/")
+set(core "platform/(clock|far_ptr|function_ref|memory|memory_strings|ports|settings)\\.hpp|platform/hardware/")
 set(allowed_hardware "^(${core})")
 set(allowed_host "^(${core}|platform/host/)")
 set(allowed_window "^(${core}|platform/host/|platform/window/)")
@@ -10,7 +10,7 @@ set(allowed_window "^(${core}|platform/host/|platform/window/)")
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/platform/*.cpp ${ROOT}/platform/*.hpp)
 set(crossings "")
 foreach(file ${files})
-  if(file MATCHES "^platform/((clock|memory|ports|settings)\\.(cpp|hpp)|hardware/)")
+  if(file MATCHES "^platform/((clock|far_ptr|function_ref|memory|memory_strings|ports|settings|settings_check)\\.(cpp|hpp)|hardware/)")
     set(allowed ${allowed_hardware})
   elseif(file MATCHES "^platform/host/")
     set(allowed ${allowed_host})

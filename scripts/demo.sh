@@ -43,13 +43,18 @@ if [ -x "$bin/selfshow" ] && [ -x "$bin/qpack" ]; then
   elif [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "== SAMPLE.EXE: the viewer in a window for a few seconds (no terminal to answer it)"
     printf '1000 down Down\n3000 up Down\n5000 press Esc\n' >VIEW.KEYS
-    QUIRN_INPUT=VIEW.KEYS ./SAMPLE.EXE
+    # Named, since with its output a pipe or a file the viewer would write the text there instead.
+    QUIRN_DISPLAY=window QUIRN_INPUT=VIEW.KEYS ./SAMPLE.EXE || echo "   (no window could be opened)"
   else
     echo "== SAMPLE.EXE: the viewer without a display; its first screen:"
     printf '500 cells SCREEN.TXT\n1000 press Esc\n' >VIEW.KEYS
     QUIRN_DISPLAY=headless QUIRN_CLOCK=virtual QUIRN_INPUT=VIEW.KEYS ./SAMPLE.EXE
     head -n 25 SCREEN.TXT | sed 's/^/   |/'
   fi
+  echo "== SAMPLE.EXE > SAMPLE.SHOWN: with its output a file or a pipe, the viewer writes the text there"
+  ./SAMPLE.EXE >SAMPLE.SHOWN
+  cmp SAMPLE.TXT SAMPLE.SHOWN
+  echo "   SAMPLE.SHOWN is SAMPLE.TXT byte for byte"
   echo "== qpack: taking the text back out of SAMPLE.EXE"
   "$bin/qpack" x SAMPLE.EXE SAMPLE.BACK
   cmp SAMPLE.TXT SAMPLE.BACK

@@ -29,8 +29,10 @@ ShortString DestinationFor(const ShortString& input_name) {
   const bool ends_in_dot = !input_name.Empty() && input_name.At(input_name.Length()) == '.';
   bool dot_in_folder = base == input_name && !ends_in_dot;
   for (char c : extension.View()) dot_in_folder = dot_in_folder || IsPathSeparator(c);
-  if (dot_in_folder) base = input_name + ".";
-  return UpperCaseCopy(base) + "EXE";
+  const std::string dest = (dot_in_folder ? input_name.Str() + "." : base.Str()) + "EXE";
+  // Cut to 255 characters it would name another file.
+  if (dest.size() > ShortString::kMaxLength) return ShortString();
+  return UpperCaseCopy(ShortString(dest));
 }
 
 }  // namespace quirn::selfshow

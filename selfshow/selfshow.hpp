@@ -4,6 +4,7 @@
 // and fills in the copy's file-information record.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct SelfShow {
   uint32_t TextOffset = 0;
   uint16_t TextSize = 0;
   void* WorkArea = nullptr;
+  // With /U: the input converted from UTF-8, which is compressed instead of the file.
+  bool ConvertUtf8 = false;
+  std::optional<std::string> Converted;
+  size_t ConvertedRead = 0;
   BinaryFile OwnFile;
   BinaryFile Input;
   BinaryFile Dest;
@@ -57,6 +62,7 @@ void SplitExtension(const ShortString& name, ShortString& base, ShortString& ext
 
 // The destination for a lone input name: its extension replaced by EXE. A file name without a
 // dot of its own gets ".EXE" (README gives README.EXE, ..\README gives ..\README.EXE).
+// Empty when the name would be longer than 255 characters.
 ShortString DestinationFor(const ShortString& input_name);
 
 // Copies `count` bytes through one buffer taken from the heap: as large as the block (at most

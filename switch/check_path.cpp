@@ -1,4 +1,4 @@
-#include "switch/path_check.hpp"
+#include "switch/check_path.hpp"
 
 #include "switch/image_layout.hpp"
 #include "switch/switcher.hpp"

@@ -2,7 +2,7 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/machine.hpp"
-#include "switch/dos_calls.hpp"
+#include "switch/service_calls.hpp"
 
 namespace quirn::switcher {
 

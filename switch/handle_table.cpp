@@ -1,7 +1,7 @@
 #include "switch/handle_table.hpp"
 
 #include "platform/machine.hpp"
-#include "switch/dos_calls.hpp"
+#include "switch/service_calls.hpp"
 #include "switch/image_layout.hpp"
 
 namespace quirn::switcher {

@@ -1,10 +1,11 @@
+#include "switch/prepare_swap.hpp"
+
 #include <sys/stat.h>
 
 #include "platform/machine.hpp"
 #include "switch/image_layout.hpp"
-#include "switch/path_check.hpp"
+#include "switch/check_path.hpp"
 #include "switch/swap_records.hpp"
-#include "switch/swap_storage.hpp"
 #include "switch/swap_stream.hpp"
 #include "switch/switcher.hpp"
 

@@ -1,5 +1,5 @@
 #include "platform/machine.hpp"
-#include "switch/dos_calls.hpp"
+#include "switch/service_calls.hpp"
 #include "switch/redirection.hpp"
 
 namespace quirn::switcher {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/machine.hpp"
-#include "switch/dos_calls.hpp"
+#include "switch/service_calls.hpp"
 #include "switch/handle_table.hpp"
 #include "switch/image_layout.hpp"
 #include "switch/swap_records.hpp"

@@ -1,6 +1,6 @@
 #include "common/string_helpers.hpp"
 #include "switch/image_layout.hpp"
-#include "switch/path_check.hpp"
+#include "switch/check_path.hpp"
 #include "switch/redirection.hpp"
 #include "switch/switcher.hpp"
 

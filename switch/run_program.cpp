@@ -5,11 +5,12 @@
 #include "platform/machine.hpp"
 #include "switch/handle_table.hpp"
 #include "switch/image_layout.hpp"
-#include "switch/path_check.hpp"
+#include "switch/check_path.hpp"
 #include "switch/redirection.hpp"
 #include "switch/resident_code.hpp"
 #include "switch/swap_records.hpp"
-#include "switch/swap_storage.hpp"
+#include "switch/prepare_swap.hpp"
+#include "switch/write_swap_image.hpp"
 #include "switch/switcher.hpp"
 
 namespace quirn::switcher {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/machine.hpp"
-#include "switch/dos_calls.hpp"
+#include "switch/service_calls.hpp"
 
 namespace quirn::switcher {
 

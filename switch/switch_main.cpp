@@ -9,6 +9,7 @@
 #include "switch/run_program.hpp"
 #include "switch/switch_numbers.hpp"
 #include "switch/switcher.hpp"
+#include "platform/dos/dos_kernel.hpp"
 
 namespace quirn::switcher {
 
@@ -67,6 +68,8 @@ int SwitchMain(Machine& m, const std::vector<std::string>& args) {
   if (!c.SkipCallerParams) AppendCallerParams(m.memory, c, args);
   if (c.ClearScreenFirst) ClearScreen(m);
   const uint16_t result = RunProgram(s, c.ProgramName, c.ParameterText);
+  // Asked to end while the program ran: the switcher is whole again and its swap storage gone.
+  if (const int sig = m.kernel.EndingSignal()) m.runtime.Halt(128 + sig);
   ReportResult(m, result, c.PauseAfterRun);
   return 0;
 }

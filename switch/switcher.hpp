@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/machine.hpp"
-#include "switch/dos_calls.hpp"
+#include "switch/service_calls.hpp"
 #include "switch/switch_state.hpp"
 
 namespace quirn::switcher {

@@ -1,9 +1,11 @@
+#include "switch/write_swap_image.hpp"
+
 #include <array>
 
 #include "platform/machine.hpp"
 #include "switch/image_layout.hpp"
 #include "switch/swap_records.hpp"
-#include "switch/swap_storage.hpp"
+#include "switch/prepare_swap.hpp"
 #include "switch/swap_stream.hpp"
 #include "switch/switcher.hpp"
 

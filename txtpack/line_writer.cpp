@@ -8,14 +8,6 @@ namespace quirn::txtpack {
 
 LineWriter::LineWriter(Runtime& rt, BinaryFile& file) : rt_(rt), file_(file), block_(kBlockSize) {}
 
-LineWriter::~LineWriter() {
-  if (used_ == 0 || !file_.IsOpen()) return;
-  const uint16_t earlier = rt_.IOResult();
-  file_.BlockWrite(block_.data(), static_cast<uint32_t>(used_));
-  rt_.IOResult();
-  rt_.SetIOResult(earlier);
-}
-
 void LineWriter::Write(std::string_view bytes) {
   if (bytes.empty()) return;
   if (used_ + bytes.size() > kBlockSize) {

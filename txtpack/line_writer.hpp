@@ -17,10 +17,9 @@ class LineWriter {
  public:
   static constexpr size_t kBlockSize = 65536;
 
+  // What is still held when the writer goes without a Flush is not written: the run failed,
+  // and its output is dropped anyway.
   LineWriter(Runtime& rt, BinaryFile& file);
-  // What is still held goes to the file on every way out, so that a run that stops keeps
-  // everything it wrote before.
-  ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "txtpack/byte_scan.hpp"
+#include "txtpack/line_reader/byte_scan.hpp"
 
 namespace quirn::txtpack {
 

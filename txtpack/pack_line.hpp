@@ -3,7 +3,7 @@
 // counted from 1) become TABs, blanks and TABs at the end go.
 #include <cstdint>
 
-#include "txtpack/long_string.hpp"
+#include "txtpack/line_reader/long_string.hpp"
 
 namespace quirn::txtpack {
 

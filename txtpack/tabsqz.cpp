@@ -1,14 +1,16 @@
 #include "txtpack/tabsqz.hpp"
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/same_file.hpp"
 #include "common/string_helpers.hpp"
 #include "platform/machine.hpp"
-#include "txtpack/buffered_reader.hpp"
+#include "txtpack/line_reader/buffered_reader.hpp"
 #include "txtpack/line_writer.hpp"
 #include "txtpack/pack_line.hpp"
-#include "txtpack/read_line.hpp"
+#include "txtpack/line_reader/read_line.hpp"
 #include "txtpack/statistics.hpp"
 #include "txtpack/tabsqz_options.hpp"
 #include "txtpack/tabsqz_state.hpp"
@@ -52,6 +54,13 @@ int TabSqzMain(Machine& m, const std::vector<std::string>& args) {
   if (args.size() < 2) {
     for (std::string_view piece : kUsage) rt.WriteLn(piece);
     return 0;
+  }
+  // A name is held in 255 characters; a longer one would be cut to the name of another file.
+  for (const auto& [arg, which] : {std::pair{&args[0], "Infile"}, std::pair{&args[1], "Outfile"}}) {
+    if (arg->size() > ShortString::kMaxLength) {
+      rt.WriteLn(std::string("ERROR: ") + which + " name longer than 255 characters!");
+      return 1;
+    }
   }
   state.InName = UpperCaseCopy(ShortString(args[0]));
   state.OutName = UpperCaseCopy(ShortString(args[1]));

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "selfshow/code_model.hpp"
+#include "selfshow/format/code_model.hpp"
 
 namespace quirn::viewmod {
 

@@ -5,7 +5,7 @@
 // caller's work area; nothing is allocated.
 #include <cstdint>
 
-#include "selfshow/stream_routines.hpp"
+#include "selfshow/format/stream_routines.hpp"
 
 namespace quirn::viewmod {
 

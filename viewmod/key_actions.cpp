@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/machine.hpp"
 #include "viewmod/keyboard_handler.hpp"
 #include "viewmod/line_ring.hpp"
 #include "viewmod/message_window.hpp"
 #include "viewmod/motion.hpp"
 #include "viewmod/mouse.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/screen_setup.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {
@@ -25,32 +25,32 @@ constexpr uint8_t kFasterKeys[] = {0x0D, 0x1B, 0x4E};
 constexpr uint8_t kSlowerKeys[] = {0x0C, 0x35, 0x4A};
 constexpr uint8_t kMaxDivider = 98;
 
-void Status(Machine& m, ViewerState& s, const std::string& text) {
+void Status(Machine& m, ViewerState& s, std::string_view text) {
   ShowMessage(m, s, text, kStatusMessage, s.settings.MsgDelay);
 }
 
 void Action(ViewerState& s, uint8_t code) {
-  Take(s, code);
-  s.key_action = true;
+  TakeKey(s, code);
+  s.key_read.key_action = true;
 }
 
 bool Plain(const ViewerState& s) { return !AltHeld(s) && !CtrlHeld(s) && !ShiftHeld(s); }
 
 void RedrawAll(ViewerState& s) {
-  s.redraw_text = true;
-  s.redraw_status = true;
+  s.redraw.text = true;
+  s.redraw.status = true;
 }
 
 void MoveColumn(ViewerState& s, bool right) {
-  const bool may = right ? s.hoffset < 32767 : (s.hoffset > 0 || (!s.settings.ScrollLock && s.hoffset > -32768));
+  const bool may = right ? s.view.hoffset < 32767 : (s.view.hoffset > 0 || (!s.settings.ScrollLock && s.view.hoffset > -32768));
   if (!may) return;
-  s.hoffset = static_cast<int16_t>(s.hoffset + (right ? 1 : -1));
+  s.view.hoffset = static_cast<int16_t>(s.view.hoffset + (right ? 1 : -1));
   RedrawAll(s);
 }
 
 void CtrlHorizontal(ViewerState& s, bool right) {
-  const int half = s.geo.half_width;
-  int off = s.hoffset;
+  const int half = s.layout.half_width;
+  int off = s.view.hoffset;
   if (right) {
     off = std::min(off + half, 32767);
   } else if (off >= half) {
@@ -60,32 +60,32 @@ void CtrlHorizontal(ViewerState& s, bool right) {
   } else if (!s.settings.ScrollLock) {
     off = std::max(off - half, -32768);
   }
-  if (off != s.hoffset) {
-    s.hoffset = static_cast<int16_t>(off);
+  if (off != s.view.hoffset) {
+    s.view.hoffset = static_cast<int16_t>(off);
     RedrawAll(s);
   }
 }
 
 // Returns whether WrapWidth changed.
 bool ShiftWrapKeys(ViewerState& s) {
-  const uint16_t half = s.geo.half_width;
-  const uint16_t before = s.WrapWidth;
+  const uint16_t half = s.layout.half_width;
+  const uint16_t before = s.view.WrapWidth;
   const bool ctrl = CtrlHeld(s);
   if (Held(s, kScanRight)) {
     Action(s, kScanRight);
     if (ctrl)
-      s.WrapWidth = kNoWrap - half > s.WrapWidth ? static_cast<uint16_t>(s.WrapWidth + half) : kNoWrap;
-    else if (s.WrapWidth < kNoWrap)
-      ++s.WrapWidth;
+      s.view.WrapWidth = kNoWrap - half > s.view.WrapWidth ? static_cast<uint16_t>(s.view.WrapWidth + half) : kNoWrap;
+    else if (s.view.WrapWidth < kNoWrap)
+      ++s.view.WrapWidth;
   }
   if (Held(s, kScanLeft)) {
     Action(s, kScanLeft);
     if (ctrl)
-      s.WrapWidth = half + 1 < s.WrapWidth ? static_cast<uint16_t>(s.WrapWidth - half) : 1;
-    else if (s.WrapWidth > 1)
-      --s.WrapWidth;
+      s.view.WrapWidth = half + 1 < s.view.WrapWidth ? static_cast<uint16_t>(s.view.WrapWidth - half) : 1;
+    else if (s.view.WrapWidth > 1)
+      --s.view.WrapWidth;
   }
-  return s.WrapWidth != before;
+  return s.view.WrapWidth != before;
 }
 
 void ShowWrap(Machine& m, ViewerState& s) {
@@ -96,42 +96,42 @@ void ShowWrap(Machine& m, ViewerState& s) {
 void WKey(Machine& m, ViewerState& s) {
   if (!Held(s, kScanW) || ShiftHeld(s)) return;
   Action(s, kScanW);
-  if (s.RawDisplay) return;
-  const uint16_t cols = s.geo.columns;
+  if (s.view.RawDisplay) return;
+  const uint16_t cols = s.layout.columns;
   const bool wrapping = Wrapping(s);
   if (CtrlHeld(s)) {
-    s.DynamicWrap = !s.DynamicWrap;
-    if (!s.DynamicWrap) {
-      s.WrapWidth = cols;
+    s.view.DynamicWrap = !s.view.DynamicWrap;
+    if (!s.view.DynamicWrap) {
+      s.view.WrapWidth = cols;
       Relayout(s);
     }
-    Status(m, s, s.DynamicWrap ? "Dynamic-Wrap ON" : "Dynamic-Wrap OFF");
+    Status(m, s, s.view.DynamicWrap ? "Dynamic-Wrap ON" : "Dynamic-Wrap OFF");
     return;
   }
   if (AltHeld(s)) {
     if (!wrapping) {
-      s.WrapWidth = cols;
-      s.word_wrap = false;
-    } else if (!s.word_wrap) {
-      s.WrapWidth = kNoWrap;
+      s.view.WrapWidth = cols;
+      s.view.word_wrap = false;
+    } else if (!s.view.word_wrap) {
+      s.view.WrapWidth = kNoWrap;
     } else {
-      s.word_wrap = false;
+      s.view.word_wrap = false;
     }
-  } else if (wrapping && s.word_wrap) {
-    s.WrapWidth = kNoWrap;
+  } else if (wrapping && s.view.word_wrap) {
+    s.view.WrapWidth = kNoWrap;
   } else {
-    if (!wrapping) s.WrapWidth = cols;
-    s.word_wrap = true;
+    if (!wrapping) s.view.WrapWidth = cols;
+    s.view.word_wrap = true;
   }
   ShowWrap(m, s);
 }
 
 void FollowDynamicWrap(ViewerState& s) {
-  if (!s.DynamicWrap) return;
-  const int cols = s.geo.columns;
-  const int width = s.hoffset > -cols ? std::min(cols + s.hoffset, int{kNoWrap}) : 1;
-  if (width == s.WrapWidth) return;
-  s.WrapWidth = static_cast<uint16_t>(width);
+  if (!s.view.DynamicWrap) return;
+  const int cols = s.layout.columns;
+  const int width = s.view.hoffset > -cols ? std::min(cols + s.view.hoffset, int{kNoWrap}) : 1;
+  if (width == s.view.WrapWidth) return;
+  s.view.WrapWidth = static_cast<uint16_t>(width);
   Relayout(s);
 }
 
@@ -147,7 +147,7 @@ void DownOrUp(Machine& m, ViewerState& s, bool down) {
     return;
   }
   if (mo.v == 0) {
-    Take(s, key);
+    TakeKey(s, key);
     mo.glide = false;
     mo.t = static_cast<int8_t>(sign * mo.speed);
     mo.a = static_cast<int16_t>(sign * start);
@@ -161,19 +161,61 @@ void DownOrUp(Machine& m, ViewerState& s, bool down) {
     mo.t = static_cast<int8_t>(sign * mo.top_speed);
     mo.a = static_cast<int16_t>(sign * start);
   } else {
-    Take(s, key);
-    SetMousePosition(m, s, s.mouse.x, s.YMid);
+    TakeKey(s, key);
+    SetMousePosition(m, s, s.mouse.x, s.mouse_use.YMid);
     mo.glide = false;
     mo.t = 0;
     mo.a = static_cast<int16_t>(sign * start);
   }
 }
 
+void PositionBarKey(Machine&, ViewerState& s) {
+  if (s.layout.posbar_on) {
+    s.layout.posbar_on = false;
+  } else {
+    s.layout.posbar_on = true;
+    s.layout.posbar_len = s.settings.PosBarLen == 0 ? 65535 : s.settings.PosBarLen;
+  }
+  s.redraw.status = true;
+}
+
+void RawDisplayKey(Machine&, ViewerState& s) {
+  s.view.RawDisplay = !s.view.RawDisplay;
+  s.settings.ShowOfs = s.view.RawDisplay;
+  if (s.view.RawDisplay && !Wrapping(s)) s.view.WrapWidth = s.layout.columns;
+  Relayout(s);
+}
+
+// The Alt keys, in the order a pass looks at them. Most turn a setting on or off and show a
+// message saying so (none: the status line shows it); `before` and `after` run around the change.
+struct AltToggle {
+  uint8_t key;
+  void (*before)(Machine&, ViewerState&);
+  uint8_t ModuleSettings::*setting;  // none: the key is an action of its own
+  std::string_view on, off;
+  void (*after)(Machine&, ViewerState&);
+};
+constexpr AltToggle kAltToggles[] = {
+    {kScanS, nullptr, &ModuleSettings::Sound, "Sound ON", "Sound OFF", nullptr},
+    {kScanL, nullptr, &ModuleSettings::ShowOfs, {}, {}, [](Machine&, ViewerState& s) { s.redraw.status = true; }},
+    {kScanP, nullptr, nullptr, {}, {}, PositionBarKey},
+    {kScanC, HideMouseCell, &ModuleSettings::MouseCursor, {}, {}, nullptr},
+    {kScanK, nullptr, &ModuleSettings::CallOldKbHandler, "Old keyboard handler ENABLED.",
+     "Old keyboard handler DISABLED.", nullptr},
+    {kScanT, nullptr, nullptr, {}, {}, RawDisplayKey},
+    {kScanA, nullptr, &ModuleSettings::AutoStop, "Autostop: ON", "Autostop: OFF",
+     [](Machine&, ViewerState& s) { WorkOutSpeed(s); }},
+};
+
 }  // namespace
 
-std::string WrapMessage(const ViewerState& s) {
+MessageText WrapMessage(const ViewerState& s) {
   if (!Wrapping(s)) return "Wrap OFF";
-  return "Wrap-width: " + std::to_string(s.WrapWidth) + " (WordWrap " + (s.word_wrap ? "ON)" : "OFF)");
+  char number[16];
+  MessageText t = "Wrap-width: ";
+  t += FormatDecimal(number, s.view.WrapWidth);
+  t += s.view.word_wrap ? " (WordWrap ON)" : " (WordWrap OFF)";
+  return t;
 }
 
 void ScrollLockKey(Machine& m, ViewerState& s) {
@@ -197,11 +239,11 @@ void HorizontalAndWrapKeys(Machine& m, ViewerState& s) {
     } else {
       const uint32_t now = BiosTicks(m);
       bool step = false;
-      if (!s.horizontal_noted) {
-        s.horizontal_noted = true;
-        s.horizontal_tick = now;
+      if (!s.key_read.horizontal_noted) {
+        s.key_read.horizontal_noted = true;
+        s.key_read.horizontal_tick = now;
         step = true;
-      } else if (now >= s.horizontal_tick + 2) {
+      } else if (now >= s.key_read.horizontal_tick + 2) {
         step = true;
       }
       if (step) {
@@ -210,7 +252,7 @@ void HorizontalAndWrapKeys(Machine& m, ViewerState& s) {
       }
     }
   }
-  if (!left && !right) s.horizontal_noted = false;
+  if (!left && !right) s.key_read.horizontal_noted = false;
   if ((left || right) && ShiftHeld(s) && ShiftWrapKeys(s)) {
     ShowWrap(m, s);
   }
@@ -221,8 +263,8 @@ void HorizontalAndWrapKeys(Machine& m, ViewerState& s) {
 void VerticalKeys(Machine& m, ViewerState& s) {
   Motion& mo = s.motion;
   const bool down = Held(s, kScanDown), up = Held(s, kScanUp);
-  if (down && !s.at_end) DownOrUp(m, s, true);
-  if (up && !s.at_start) DownOrUp(m, s, false);
+  if (down && !s.view.at_end) DownOrUp(m, s, true);
+  if (up && !s.view.at_start) DownOrUp(m, s, false);
   if (!down && !up && !mo.glide) {
     if (s.settings.AutoStop) {
       if (mo.v != 0) Brake(mo);
@@ -237,7 +279,7 @@ void VerticalKeys(Machine& m, ViewerState& s) {
     const uint8_t key = page_down ? kScanPgDn : kScanPgUp;
     if (!Held(s, key)) continue;
     Action(s, key);
-    if (page_down ? s.at_end : s.at_start) continue;
+    if (page_down ? s.view.at_end : s.view.at_start) continue;
     if (CtrlHeld(s) || s.settings.PageAccel == 0) {
       page_down ? PageDown(s) : PageUp(s);
     } else {
@@ -247,29 +289,29 @@ void VerticalKeys(Machine& m, ViewerState& s) {
 
   if (Held(s, kScanHome)) {
     Action(s, kScanHome);
-    if (CtrlHeld(s) || s.at_start) {
-      s.hoffset = 0;
+    if (CtrlHeld(s) || s.view.at_start) {
+      s.view.hoffset = 0;
       RedrawAll(s);
     } else {
       ToStart(s);
     }
     StopMotion(mo);
-    if (s.pixel_offset != 0) s.preset_changed = true;
-    s.pixel_offset = 0;
+    if (s.layout.pixel_offset != 0) s.layout.preset_changed = true;
+    s.layout.pixel_offset = 0;
   }
   if (Held(s, kScanEnd)) {
     Action(s, kScanEnd);
-    if (!s.at_end) ToEnd(s);
+    if (!s.view.at_end) ToEnd(s);
     StopMotion(mo);
-    if (s.pixel_offset != 0) s.preset_changed = true;
-    s.pixel_offset = 0;
+    if (s.layout.pixel_offset != 0) s.layout.preset_changed = true;
+    s.layout.pixel_offset = 0;
   }
 }
 
 void SpeedKeys(ViewerState& s) {
   Motion& mo = s.motion;
   const bool faster = std::any_of(std::begin(kFasterKeys), std::end(kFasterKeys), [&](uint8_t k) { return Held(s, k); });
-  if (faster && mo.speed < s.geo.char_height) {
+  if (faster && mo.speed < s.layout.char_height) {
     for (uint8_t k : kFasterKeys) Action(s, k);
     if (mo.divider != 0) {
       --mo.divider;
@@ -277,7 +319,7 @@ void SpeedKeys(ViewerState& s) {
       ++mo.speed;
       WorkOutSpeed(s);
     }
-    s.redraw_status = true;
+    s.redraw.status = true;
   }
   const bool slower = std::any_of(std::begin(kSlowerKeys), std::end(kSlowerKeys), [&](uint8_t k) { return Held(s, k); });
   if (slower) {
@@ -288,7 +330,7 @@ void SpeedKeys(ViewerState& s) {
     } else if (mo.divider < kMaxDivider) {
       ++mo.divider;
     }
-    s.redraw_status = true;
+    s.redraw.status = true;
   }
   if (AltHeld(s) || ShiftHeld(s)) return;
   for (uint8_t code = kScanOne; code <= kScanZero; ++code) {
@@ -302,7 +344,7 @@ void SpeedKeys(ViewerState& s) {
       WorkOutSpeed(s);
       mo.divider = 0;
     }
-    s.redraw_status = true;
+    s.redraw.status = true;
     break;
   }
 }
@@ -312,13 +354,16 @@ void CommandKeys(Machine& m, ViewerState& s) {
   if (Plain(s)) {
     if (Held(s, kScanF)) {
       Action(s, kScanF);
-      ShowMessage(m, s, "File: \"" + s.own_name + "\"", kStatusMessage, static_cast<uint16_t>(4 * c.MsgDelay));
+      MessageText t = "File: \"";
+      t += s.file.own_name.View();
+      t += '"';
+      ShowMessage(m, s, t, kStatusMessage, static_cast<uint16_t>(4 * c.MsgDelay));
     }
     if (Held(s, kScanR)) {
       Action(s, kScanR);
-      SetReaderMode(s, !s.ReaderMode);
-      Status(m, s, s.ReaderMode ? "Reader's mode: ON" : "Reader's mode: OFF");
-      s.redraw_status = true;
+      SetReaderMode(s, !s.motion.ReaderMode);
+      Status(m, s, s.motion.ReaderMode ? "Reader's mode: ON" : "Reader's mode: OFF");
+      s.redraw.status = true;
     }
     if (Held(s, kScanM)) {
       Action(s, kScanM);
@@ -328,54 +373,19 @@ void CommandKeys(Machine& m, ViewerState& s) {
         CloseMessage(s);
     }
     if (Held(s, kScanDel)) {
-      s.key_action = true;
-      s.redraw_text = true;
+      s.key_read.key_action = true;
+      s.redraw.text = true;
       Status(m, s, "Searchblock cleared!");
     }
   }
   if (AltHeld(s)) {
-    if (Held(s, kScanS)) {
-      Action(s, kScanS);
-      c.Sound = !c.Sound;
-      Status(m, s, c.Sound ? "Sound ON" : "Sound OFF");
-    }
-    if (Held(s, kScanL)) {
-      Action(s, kScanL);
-      c.ShowOfs = !c.ShowOfs;
-      s.redraw_status = true;
-    }
-    if (Held(s, kScanP)) {
-      Action(s, kScanP);
-      if (s.posbar_on) {
-        s.posbar_on = false;
-      } else {
-        s.posbar_on = true;
-        s.posbar_len = c.PosBarLen == 0 ? 65535 : c.PosBarLen;
-      }
-      s.redraw_status = true;
-    }
-    if (Held(s, kScanC)) {
-      Action(s, kScanC);
-      HideMouseCell(m, s);
-      c.MouseCursor = !c.MouseCursor;
-    }
-    if (Held(s, kScanK)) {
-      Action(s, kScanK);
-      c.CallOldKbHandler = !c.CallOldKbHandler;
-      Status(m, s, c.CallOldKbHandler ? "Old keyboard handler ENABLED." : "Old keyboard handler DISABLED.");
-    }
-    if (Held(s, kScanT)) {
-      Action(s, kScanT);
-      s.RawDisplay = !s.RawDisplay;
-      c.ShowOfs = s.RawDisplay;
-      if (s.RawDisplay && !Wrapping(s)) s.WrapWidth = s.geo.columns;
-      Relayout(s);
-    }
-    if (Held(s, kScanA)) {
-      Action(s, kScanA);
-      c.AutoStop = !c.AutoStop;
-      WorkOutSpeed(s);
-      Status(m, s, c.AutoStop ? "Autostop: ON" : "Autostop: OFF");
+    for (const AltToggle& t : kAltToggles) {
+      if (!Held(s, t.key)) continue;
+      Action(s, t.key);
+      if (t.before) t.before(m, s);
+      if (t.setting) c.*t.setting = !(c.*t.setting);
+      if (t.after) t.after(m, s);
+      if (t.setting && !t.on.empty()) Status(m, s, c.*t.setting ? t.on : t.off);
     }
   }
   if (CtrlHeld(s) && Held(s, kScanR)) {
@@ -385,10 +395,10 @@ void CommandKeys(Machine& m, ViewerState& s) {
   }
   if (Held(s, kScanEsc)) {
     Action(s, kScanEsc);
-    s.end_requested = true;
+    s.ending.end_requested = true;
   }
   // No button ends the viewer when MsEndBttn is 0: the state with none held is the usual one.
-  if (s.mouse_in_use && c.MsEndBttn != 0 && MouseButtons(s) == c.MsEndBttn) s.end_requested = true;
+  if (s.mouse_use.in_use && c.MsEndBttn != 0 && MouseButtons(s) == c.MsEndBttn) s.ending.end_requested = true;
 }
 
 }  // namespace quirn::viewmod

@@ -20,6 +20,6 @@ void SpeedKeys(ViewerState& s);
 void CommandKeys(Machine& m, ViewerState& s);
 
 // The wrap message for the current width and word-wrap setting.
-std::string WrapMessage(const ViewerState& s);
+MessageText WrapMessage(const ViewerState& s);
 
 }  // namespace quirn::viewmod

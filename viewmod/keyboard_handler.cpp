@@ -1,8 +1,8 @@
 #include "viewmod/keyboard_handler.hpp"
 
 #include "platform/bios/bios_data_area.hpp"
-#include "platform/machine.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/pc.hpp"
+#include "viewmod/service_calls.hpp"
 
 namespace quirn::viewmod {
 
@@ -25,8 +25,8 @@ constexpr uint16_t kRightShiftBit = 0x0001, kLeftShiftBit = 0x0002, kCtrlBit = 0
                    kPauseBit = 0x0800, kScrollHeldBit = 0x1000, kNumHeldBit = 0x2000, kCapsHeldBit = 0x4000,
                    kInsertHeldBit = 0x8000;
 
-uint16_t ShiftState(Machine& m) { return m.memory.Read16(bda::At(bda::kShiftState)); }
-void SetShiftState(Machine& m, uint16_t v) { m.memory.Write16(bda::At(bda::kShiftState), v); }
+uint16_t ShiftState(Machine& m) { return pc::Read16(m, bda::At(bda::kShiftState)); }
+void SetShiftState(Machine& m, uint16_t v) { pc::Write16(m, bda::At(bda::kShiftState), v); }
 
 // The shift-state bits a make or break of `key` touches (fake shifts are filtered before).
 uint16_t ShiftBits(uint8_t key, bool e0) {
@@ -40,8 +40,8 @@ uint16_t ShiftBits(uint8_t key, bool e0) {
 }
 
 bool BiosBufferFull(Machine& m) {
-  const uint16_t head = m.memory.Read16(bda::At(bda::kKeyboardHead));
-  uint16_t next = static_cast<uint16_t>(m.memory.Read16(bda::At(bda::kKeyboardTail)) + 2);
+  const uint16_t head = pc::Read16(m, bda::At(bda::kKeyboardHead));
+  uint16_t next = static_cast<uint16_t>(pc::Read16(m, bda::At(bda::kKeyboardTail)) + 2);
   if (next >= bda::kKeyboardBufferEnd) next = bda::kKeyboardBuffer;
   return next == head;
 }
@@ -53,7 +53,7 @@ void Preset(ViewerState& s, uint8_t key, uint8_t entry) {
 
 }  // namespace
 
-void Take(ViewerState& s, uint8_t code) {
+void TakeKey(ViewerState& s, uint8_t code) {
   uint8_t& entry = s.keys.table[code & 0x7F];
   if (entry == 0) return;
   entry = 0;
@@ -65,13 +65,13 @@ void KeyboardInterrupt(Machine& m, ViewerState& s) {
   KeyState& k = s.keys;
   const bool chain = s.settings.CallOldKbHandler != 0;
   if (chain && BiosBufferFull(m)) EmptyKeyboardBuffer(m);
-  const uint8_t code = m.In(kKeyboardData);
+  const uint8_t code = pc::In(m, kKeyboardData);
   if (chain) {
     Registers r;
-    m.Sti();
-    m.CallHandler(k.old_vector, r);
+    pc::Sti(m);
+    pc::CallHandler(m, k.old_vector, r);
   } else {
-    m.Out(kPicCommand, kEndOfInterrupt);
+    pc::Out(m, kPicCommand, kEndOfInterrupt);
   }
   k.event = true;
 
@@ -109,10 +109,10 @@ void KeyboardInterrupt(Machine& m, ViewerState& s) {
     k.prefix_e0 = k.prefix_e1 = false;
   }
   // Once: the keys are still held while the end procedure runs, and a repeat must not end it.
-  if (!s.emergency && k.table[kScanCtrl] && k.table[kScanAlt] && k.table[kScanEsc]) {
-    s.emergency = true;
+  if (!s.ending.emergency && k.table[kScanCtrl] && k.table[kScanAlt] && k.table[kScanEsc]) {
+    s.ending.emergency = true;
     Bell(m);
-    m.runtime.Halt(0);
+    pc::Halt(m, 0);
   }
 }
 
@@ -135,9 +135,11 @@ void InstallKeyboardHandler(Machine& m, ViewerState& s) {
     Preset(s, kScanNumLock, 1);
   }
   k.key_is_down = k.keys_down > 0;
-  k.old_vector = m.memory.Vector(kKeyboardIrq);
-  const FarPtr routine = m.callbacks.Register([&s](Machine& mm, Registers&) { KeyboardInterrupt(mm, s); });
-  m.memory.SetVector(kKeyboardIrq, routine);
+  k.old_vector = pc::Vector(m, kKeyboardIrq);
+  const FarPtr routine = pc::RoutineEntry(
+      m, pc::EntryKind::kKeyboardInterrupt,
+      [](Machine& mm, void* state, Registers&) { KeyboardInterrupt(mm, *static_cast<ViewerState*>(state)); }, &s);
+  pc::SetVector(m, kKeyboardIrq, routine);
   k.installed = true;
 }
 
@@ -145,7 +147,7 @@ void RemoveKeyboardHandler(Machine& m, ViewerState& s) {
   KeyState& k = s.keys;
   if (!k.installed) return;
   k.installed = false;
-  m.memory.SetVector(kKeyboardIrq, k.old_vector);
+  pc::SetVector(m, kKeyboardIrq, k.old_vector);
   uint16_t state = k.saved_shift_state & kLockBits;
   if (Held(s, kScanRShift)) state |= kRightShiftBit;
   if (Held(s, kScanLShift)) state |= kLeftShiftBit;
@@ -155,18 +157,18 @@ void RemoveKeyboardHandler(Machine& m, ViewerState& s) {
   Registers r;
   SetShiftState(m, state ^ kLockBits);
   r.ax = 0x0100;
-  m.Interrupt(0x16, r);
+  pc::Interrupt(m, 0x16, r);
   SetShiftState(m, state);
   r = Registers{};
   r.ax = 0x0100;
-  m.Interrupt(0x16, r);
+  pc::Interrupt(m, 0x16, r);
 }
 
 void SetKeyboardLamps(Machine& m, const ViewerState& s) {
-  m.Out(kKeyboardData, kSetLamps);
+  pc::Out(m, kKeyboardData, kSetLamps);
   for (int i = 0; i < kLampAnswerWait; ++i)
-    if (m.In(kKeyboardStatus) & 0x01) break;
-  m.Out(kKeyboardData, s.settings.ScrollLock ? 0x00 : 0x01);
+    if (pc::In(m, kKeyboardStatus) & 0x01) break;
+  pc::Out(m, kKeyboardData, s.settings.ScrollLock ? 0x00 : 0x01);
 }
 
 }  // namespace quirn::viewmod

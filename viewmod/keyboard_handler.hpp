@@ -32,6 +32,6 @@ inline bool ShiftHeld(const ViewerState& s) { return Held(s, kScanLShift) || Hel
 inline bool CtrlHeld(const ViewerState& s) { return Held(s, kScanCtrl); }
 inline bool AltHeld(const ViewerState& s) { return Held(s, kScanAlt); }
 // Taking a key clears its entry, so that only the keyboard's repeat sets it again.
-void Take(ViewerState& s, uint8_t code);
+void TakeKey(ViewerState& s, uint8_t code);
 
 }  // namespace quirn::viewmod

@@ -4,7 +4,7 @@
 // backward finds the line that reading forward from the text's start gives before a line.
 #include <cstdint>
 
-#include "txtpack/read_line.hpp"
+#include "txtpack/line_reader/read_line.hpp"
 #include "viewmod/viewer_state.hpp"
 
 namespace quirn::viewmod {

@@ -1,22 +1,22 @@
 #include "viewmod/main_loop.hpp"
 
-#include "platform/machine.hpp"
-#include "viewmod/frame.hpp"
+#include "viewmod/frame_step.hpp"
 #include "viewmod/key_actions.hpp"
 #include "viewmod/keyboard_handler.hpp"
 #include "viewmod/line_ring.hpp"
 #include "viewmod/motion.hpp"
 #include "viewmod/mouse.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/status_line.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {
 
 bool Pass(Machine& m, ViewerState& s) {
-  s.key_action = false;
+  s.key_read.key_action = false;
   s.msg.shown_this_pass = false;
-  const bool further_key = s.keys.make_events != s.seen_make_events;
-  s.seen_make_events = s.keys.make_events;
+  const bool further_key = s.keys.make_events != s.key_read.seen_make_events;
+  s.key_read.seen_make_events = s.keys.make_events;
 
   ScrollLockKey(m, s);
   HorizontalAndWrapKeys(m, s);
@@ -26,22 +26,22 @@ bool Pass(Machine& m, ViewerState& s) {
 
   MouseVertical(m, s);
   MouseHorizontal(m, s);
-  if (s.settings.ScrollLock && s.hoffset < 0) {
-    s.hoffset = 0;
-    s.redraw_text = true;
-    s.redraw_status = true;
+  if (s.settings.ScrollLock && s.view.hoffset < 0) {
+    s.view.hoffset = 0;
+    s.redraw.text = true;
+    s.redraw.status = true;
   }
 
   MotionUpdate(s);
 
   Motion& mo = s.motion;
-  s.at_end = ViewAtEnd(s);
-  if (s.at_end && (mo.t > 0 || mo.v > 0)) {
+  s.view.at_end = ViewAtEnd(s);
+  if (s.view.at_end && (mo.t > 0 || mo.v > 0)) {
     StopMotion(mo);
     mo.step = 0;
-    if (s.pixel_offset != 0) s.preset_changed = true;
-    s.pixel_offset = 0;
-    s.redraw_status = true;
+    if (s.layout.pixel_offset != 0) s.layout.preset_changed = true;
+    s.layout.pixel_offset = 0;
+    s.redraw.status = true;
   }
   const bool shift = ShiftHeld(s);
   const auto move = DecideMove(s, shift);
@@ -52,24 +52,24 @@ bool Pass(Machine& m, ViewerState& s) {
     else
       MoveUpPixels(m, s, move->lines);
   }
-  Frame(m, s, further_key || s.key_action);
-  s.at_start = ViewAtStart(s);
-  if (s.at_start && mo.t < 0) {
+  RunFrame(m, s, further_key || s.key_read.key_action);
+  s.view.at_start = ViewAtStart(s);
+  if (s.view.at_start && mo.t < 0) {
     mo.t = 0;
     mo.v = 0;
     mo.a = 0;
   }
-  s.at_end = ViewAtEnd(s);
+  s.view.at_end = ViewAtEnd(s);
 
-  if (s.redraw_text) DrawTextRows(m, s);
+  if (s.redraw.text) DrawTextRows(m, s);
   // Also once when the motion has stopped, so that the arrows show it idle.
-  if (s.redraw_text || s.redraw_status || moving || s.was_moving) DrawStatusLine(m, s, moving, shift);
-  s.was_moving = moving;
-  s.redraw_text = false;
-  s.redraw_status = false;
+  if (s.redraw.text || s.redraw.status || moving || s.redraw.was_moving) DrawStatusLine(m, s, moving, shift);
+  s.redraw.was_moving = moving;
+  s.redraw.text = false;
+  s.redraw.status = false;
   ShowMouseCell(m, s);
   NoteFurthest(s);
-  return s.end_requested;
+  return s.ending.end_requested;
 }
 
 void RunViewer(Machine& m, ViewerState& s) {

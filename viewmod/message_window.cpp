@@ -1,9 +1,8 @@
 #include "viewmod/message_window.hpp"
 
 #include <algorithm>
-#include <vector>
 
-#include "platform/machine.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {
@@ -55,39 +54,42 @@ void PulseStep(MessageState& msg) {
   }
 }
 
-void ShowMessage(Machine& m, ViewerState& s, const std::string& text, uint8_t kind, uint16_t duration) {
+void ShowMessage(Machine& m, ViewerState& s, std::string_view text, uint8_t kind, uint16_t duration) {
   MessageState& msg = s.msg;
-  std::vector<std::string> lines(1);
-  for (char c : text) {
-    if (c == '\r')
-      lines.emplace_back();
-    else
-      lines.back() += c;
-  }
-  if (lines.size() > kMaxMessageLines) lines.resize(kMaxMessageLines);
-  const uint16_t cols = s.geo.columns;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::vector<uint8_t> row(cols * 2u);
-    const std::string& line = lines[i];
+  // The text may be the last message itself: keep a copy while the state takes the new one.
+  const MessageText shown = text;
+  size_t lines = 0;
+  const uint16_t cols = s.layout.columns;
+  for (size_t start = 0; lines < kMaxMessageLines; ++lines) {
+    size_t end = start;
+    while (end < shown.size() && shown[end] != '\r') ++end;
+    const std::string_view line(shown.data() + start, end - start);
+    uint8_t row[kMaxColumns * 2];
     for (uint16_t c = 0; c < cols; ++c) {
       row[2u * c] = c < std::min(line.size(), kMaxLineChars) ? static_cast<uint8_t>(line[c]) : ' ';
       row[2u * c + 1] = s.settings.MsgAttr;
     }
-    m.memory.WriteBlock(FarPtr{kTextSegment, static_cast<uint16_t>((i + 1) * cols * 2u)}, row);
+    pc::WriteBlock(m, FarPtr{kTextSegment, static_cast<uint16_t>((lines + 1) * cols * 2u)}, row,
+                   static_cast<uint16_t>(cols * 2u));
+    if (end >= shown.size()) {
+      ++lines;
+      break;
+    }
+    start = end + 1;
   }
-  msg.text = text;
+  msg.text = shown;
   msg.kind = kind;
   msg.remaining = duration;
   msg.timed = duration != 0;
   msg.shown = true;
   msg.shown_this_pass = true;
-  msg.last_text = text;
+  msg.last_text = shown;
   msg.last_kind = kind;
   msg.have_last = true;
-  msg.wanted_height = static_cast<uint16_t>(lines.size() * s.geo.char_height);
+  msg.wanted_height = static_cast<uint16_t>(lines * s.layout.char_height);
   if (!msg.pulse || msg.pulse_kind != kind) {
     if (!msg.pulse) {
-      msg.pulse_dac = s.dac_index_of[s.settings.MsgAttr & 0x0F];
+      msg.pulse_dac = s.layout.dac_index_of[s.settings.MsgAttr & 0x0F];
       ReadDacEntry(m, msg.pulse_dac, msg.saved_colour.red, msg.saved_colour.green, msg.saved_colour.blue);
     }
     StartPulseParts(msg, kind);
@@ -137,7 +139,7 @@ void MessageFrameStep(ViewerState& s, bool key_closes) {
 }
 
 uint16_t LineCompareValue(const ViewerState& s) {
-  const int v = s.geo.scan_lines - s.geo.char_height - 1 - s.msg.current_height;
+  const int v = s.layout.scan_lines - s.layout.char_height - 1 - s.msg.current_height;
   return static_cast<uint16_t>(std::max(v, 0));
 }
 

@@ -3,7 +3,7 @@
 // on, and its height in scan lines moves towards a target by a step each frame. While a message
 // is shown the DAC entry of MsgAttr's foreground pulses between the two colours of its kind.
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "viewmod/viewer_state.hpp"
 
@@ -17,7 +17,7 @@ enum MessageKind : uint8_t { kStatusMessage = 0, kErrorMessage = 1, kLoadingMess
 inline constexpr uint16_t kMaxMessageLines = 19;
 
 // Shows `text` (lines split at CR) for `duration` frames, 0 meaning until closed.
-void ShowMessage(Machine& m, ViewerState& s, const std::string& text, uint8_t kind, uint16_t duration);
+void ShowMessage(Machine& m, ViewerState& s, std::string_view text, uint8_t kind, uint16_t duration);
 void CloseMessage(ViewerState& s);
 // The last message again, with its kind.
 void RecallMessage(Machine& m, ViewerState& s, uint16_t duration);

@@ -5,30 +5,19 @@
 
 #include "common/overlay_block.hpp"
 #include "platform/image_size.hpp"
-#include "platform/machine.hpp"
-#include "platform/runtime/binary_file.hpp"
 #include "viewmod/decompress_text.hpp"
+#include "viewmod/pc.hpp"
 
 namespace quirn::viewmod {
 
 namespace {
 
-constexpr uint8_t kReadOnly = 0;
 constexpr uint32_t kLoadReserve = 100;
-
-// Opens the own file for reading only, putting the program's open mode back afterwards.
-void OpenOwnFile(Machine& m, BinaryFile& f, const std::string& name) {
-  const uint8_t mode = m.runtime.file_mode;
-  m.runtime.file_mode = kReadOnly;
-  f.Assign(name);
-  f.Reset();
-  m.runtime.file_mode = mode;
-}
 
 struct LoadContext {
   Machine* m;
-  BinaryFile* file;
-  uint8_t* text;
+  pc::OwnFile* file;
+  FarBytes text;
   uint16_t size;
   uint32_t stored;
 };
@@ -37,10 +26,10 @@ constexpr uint16_t kTooMuchText = 1;
 
 uint16_t ReadCompressed(void* user_data, uint8_t* buffer, uint16_t* count) {
   auto& c = *static_cast<LoadContext*>(user_data);
-  uint32_t done = 0;
+  uint16_t done = 0;
   c.file->BlockRead(buffer, *count, &done);
-  c.m->runtime.CheckIO();
-  *count = static_cast<uint16_t>(done);
+  pc::CheckIO(*c.m);
+  *count = done;
   return 0;
 }
 
@@ -49,7 +38,7 @@ uint16_t ReadCompressed(void* user_data, uint8_t* buffer, uint16_t* count) {
 uint16_t StoreText(void* user_data, const uint8_t* buffer, uint16_t count) {
   auto& c = *static_cast<LoadContext*>(user_data);
   if (c.stored + count > c.size) return kTooMuchText;
-  std::memcpy(c.text + c.stored, buffer, count);
+  CopyFromNear(c.text + c.stored, buffer, count);
   c.stored += count;
   return 0;
 }
@@ -67,15 +56,14 @@ void DeriveDivider(int8_t& v, uint8_t& divider) {
 }  // namespace
 
 bool ReadModuleTail(Machine& m, ViewerState& s) {
-  Runtime& rt = m.runtime;
-  s.own_name = rt.ParamStr(0);
-  BinaryFile f(m);
-  OpenOwnFile(m, f, s.own_name);
+  char name[FileName::kCapacity];
+  s.file.own_name = std::string_view(name, pc::OwnFileName(m, name, sizeof name));
+  pc::OwnFile f(m);
   // The image rule reads the header (and, for a native module, its tables) through the file.
   const auto image = ExecutableImage([&f](uint32_t offset, std::span<uint8_t> out) {
-    uint32_t done = 0;
+    uint16_t done = 0;
     f.Seek(offset);
-    f.BlockRead(out.data(), static_cast<uint32_t>(out.size()), &done);
+    f.BlockRead(out.data(), static_cast<uint16_t>(out.size()), &done);
     return done == out.size();
   });
   uint8_t block_bytes[kOverlayBlockSize] = {};
@@ -86,39 +74,38 @@ bool ReadModuleTail(Machine& m, ViewerState& s) {
     f.BlockRead(info_bytes, kFileInformationSize);
   }
   f.Close();
-  const bool io_ok = rt.IOResult() == 0;
+  const bool io_ok = pc::IOResult(m) == 0;
   const OverlayBlock block = ParseOverlayBlock(block_bytes);
   const FileInformation info = ParseFileInformation(info_bytes);
-  s.TableStart = block.TableStart;
-  s.TableSize = block.TableSize;
-  s.TextOffset = info.TextOffset;
-  s.TextSize = info.TextSize;
+  s.file.TableStart = block.TableStart;
+  s.file.TableSize = block.TableSize;
+  s.file.TextOffset = info.TextOffset;
+  s.file.TextSize = info.TextSize;
   const bool magic_ok = block.IsViewerModule() || block.HasTables();
   return io_ok && image && magic_ok && info.TextSize != 0;
 }
 
 bool LoadModuleConfig(Machine& m, ViewerState& s) {
   bool taken = false;
-  if (s.TableSize != 0) {
-    BinaryFile f(m);
-    OpenOwnFile(m, f, s.own_name);
-    f.Seek(s.TableStart);
+  if (s.file.TableSize != 0) {
+    pc::OwnFile f(m);
+    f.Seek(s.file.TableStart);
     char magic[4] = {};
     f.BlockRead(magic, sizeof magic);
-    if (m.runtime.PendingIOResult() == 0 && std::memcmp(magic, "QCF1", 4) == 0) {
+    if (pc::PendingIOResult(m) == 0 && std::memcmp(magic, "QCF1", 4) == 0) {
       PaletteTable palette;
       f.BlockRead(palette.data(), sizeof palette);
       // A cut palette would leave the screen in half-read colours: keep the start-up ones.
-      if (m.runtime.PendingIOResult() == 0) s.palette = palette;
+      if (pc::PendingIOResult(m) == 0) s.palette = palette;
       ModuleSettings settings;
       f.BlockRead(&settings, sizeof settings);
-      if (m.runtime.PendingIOResult() == 0) {
+      if (pc::PendingIOResult(m) == 0) {
         s.settings = settings;
         taken = true;
       }
     }
     f.Close();
-    m.runtime.IOResult();
+    pc::IOResult(m);
   }
   DeriveSettings(s);
   return taken;
@@ -140,23 +127,28 @@ void DeriveSettings(ViewerState& s) {
 }
 
 bool LoadText(Machine& m, ViewerState& s) {
-  Runtime& rt = m.runtime;
-  const uint32_t need = uint32_t{kDecompressWorkSize} + s.TextSize + kLoadReserve;
-  if (rt.heap().MemAvail() < need) return false;
-  s.TextBuffer = static_cast<uint8_t*>(rt.GetMem(s.TextSize));
-  s.reader = std::make_unique<txtpack::MemoryReader>(m, s.TextBuffer, s.TextSize, true);
+  Runtime& rt = pc::ProgramRuntime(m);
+  const uint32_t need = uint32_t{kDecompressWorkSize} + s.file.TextSize + kLoadReserve;
+  if (rt::MemAvail(rt) < need) return false;
+  s.view.TextBuffer = rt::GetMem(rt, s.file.TextSize);
+  s.view.reader.emplace(rt, s.view.TextBuffer, s.file.TextSize, true);
 
-  BinaryFile f(m);
-  OpenOwnFile(m, f, s.own_name);
-  f.Seek(s.TextOffset);
-  rt.CheckIO();
-  void* work = rt.GetMem(kDecompressWorkSize);
-  LoadContext context{&m, &f, s.TextBuffer, s.TextSize, 0};
+  pc::OwnFile f(m);
+  f.Seek(s.file.TextOffset);
+  pc::CheckIO(m);
+  void* work = pc::GetNearMem(m, kDecompressWorkSize);
+  LoadContext context{&m, &f, s.view.TextBuffer, s.file.TextSize, 0};
   const uint16_t result = DecompressText(&context, ReadCompressed, StoreText, work);
-  rt.FreeMem(work, kDecompressWorkSize);
+  pc::FreeNearMem(m, work, kDecompressWorkSize);
   f.Close();
-  rt.CheckIO();
-  return result == 0 && context.stored == s.TextSize;
+  pc::CheckIO(m);
+  return result == 0 && context.stored == s.file.TextSize;
+}
+
+void ReleaseText(Machine& m, ViewerState& s) {
+  if (s.view.reader && s.view.reader->Opened) s.view.reader->Done();
+  if (!s.view.TextBuffer.IsNull()) rt::FreeMem(pc::ProgramRuntime(m), s.view.TextBuffer, s.file.TextSize);
+  s.view.TextBuffer = FarBytes();
 }
 
 }  // namespace quirn::viewmod

@@ -21,5 +21,7 @@ void DeriveSettings(ViewerState& s);
 // Decodes the text into one block of exactly TextSize bytes and sets the reader over it. A
 // stream that delivers more or fewer bytes than TextSize counts as damaged: false.
 bool LoadText(Machine& m, ViewerState& s);
+// The reader closed and the text's block given back to the heap, when they are there.
+void ReleaseText(Machine& m, ViewerState& s);
 
 }  // namespace quirn::viewmod

@@ -1,7 +1,6 @@
 #include "viewmod/motion.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace quirn::viewmod {
 
@@ -19,7 +18,7 @@ void WorkOutSpeed(ViewerState& s) {
     mo.a = static_cast<int16_t>(16 * mo.t >= mo.v ? mo.g : -mo.g);
   }
   const int top = mo.divider != 0 ? 6 : 2 * mo.speed;
-  mo.top_speed = static_cast<uint8_t>(std::min<int>(top, s.geo.char_height));
+  mo.top_speed = static_cast<uint8_t>(std::min<int>(top, s.layout.char_height));
 }
 
 void StopMotion(Motion& mo) {
@@ -38,7 +37,7 @@ void Brake(Motion& mo) {
 void StartPageGlide(ViewerState& s, bool up) {
   Motion& mo = s.motion;
   if (!mo.glide) StopMotion(mo);
-  const int ch = s.geo.char_height;
+  const int ch = s.layout.char_height;
   const int accel = s.settings.PageAccel;
   mo.t = static_cast<int8_t>(up ? -ch : ch);
   mo.a = static_cast<int16_t>(up ? -accel : accel);
@@ -50,20 +49,20 @@ void StartPageGlide(ViewerState& s, bool up) {
 
 void SetReaderMode(ViewerState& s, bool on) {
   Motion& mo = s.motion;
-  s.ReaderMode = on;
+  mo.ReaderMode = on;
   if (on) {
-    s.saved_autostop = s.settings.AutoStop;
-    s.saved_divider = mo.divider;
-    s.saved_speed = mo.speed;
+    mo.saved_autostop = s.settings.AutoStop;
+    mo.saved_divider = mo.divider;
+    mo.saved_speed = mo.speed;
     s.settings.AutoStop = 0;
     mo.divider = s.ReaderSpeedDivider;
     mo.speed = static_cast<uint8_t>(s.settings.ReaderSpeed);
     mo.t = static_cast<int8_t>(mo.speed);
     mo.a = 4;
   } else {
-    s.settings.AutoStop = s.saved_autostop;
-    mo.divider = s.saved_divider;
-    mo.speed = s.saved_speed;
+    s.settings.AutoStop = mo.saved_autostop;
+    mo.divider = mo.saved_divider;
+    mo.speed = mo.saved_speed;
     StopMotion(mo);
   }
   WorkOutSpeed(s);
@@ -73,8 +72,8 @@ void MotionUpdate(ViewerState& s) {
   Motion& mo = s.motion;
   mo.d = static_cast<uint16_t>(mo.d + mo.step);
   if (mo.glide && (mo.glide_up ? mo.a <= 0 : mo.a >= 0)) {
-    const int ch = s.geo.char_height;
-    const int P = (ch - 1) * s.geo.rows;
+    const int ch = s.layout.char_height;
+    const int P = (ch - 1) * s.layout.rows;
     if (mo.d + mo.A >= P || (mo.A == 0 && mo.d > (P + ch - s.settings.PageAccel) / 2)) {
       mo.t = 0;
       mo.a = static_cast<int16_t>(mo.glide_up ? s.settings.PageAccel : -s.settings.PageAccel);
@@ -99,7 +98,7 @@ void MotionUpdate(ViewerState& s) {
     mo.a = 0;
     mo.step = 0;
   } else {
-    mo.step = static_cast<uint8_t>(std::abs(mo.v) / 16);
+    mo.step = static_cast<uint8_t>((mo.v < 0 ? -mo.v : mo.v) / 16);
     mo.step_down = mo.v >= 0;
     if (mo.v == 0) mo.glide = false;
   }
@@ -123,7 +122,7 @@ std::optional<MoveRequest> DecideMove(ViewerState& s, bool shift) {
   uint16_t lines = mo.m >= 2 ? mo.m - 1 : mo.m == 1 ? 1 : mo.step;
   if (shift) lines = static_cast<uint16_t>(lines * 2);
   // More than one character height in a frame would leave the offset beyond the cell.
-  lines = std::min<uint16_t>({lines, kMaxLinesPerFrame, s.geo.char_height});
+  lines = std::min<uint16_t>({lines, kMaxLinesPerFrame, s.layout.char_height});
   return MoveRequest{down, lines};
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/machine.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/pc.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {
@@ -60,15 +60,15 @@ void ProbeMouse(Machine& m, ViewerState& s) {
   Registers r;
   r.ax = 0x0003;
   if (MouseCall(m, r)) {
-    s.start_mouse_x = r.cx;
-    s.start_mouse_y = r.dx;
+    s.mouse_use.start_x = r.cx;
+    s.mouse_use.start_y = r.dx;
   }
-  s.mouse_present = Call(m, 0x0000) == kDriverPresent;
+  s.mouse_use.present = Call(m, 0x0000) == kDriverPresent;
 }
 
 void InstallMouse(Machine& m, ViewerState& s) {
   if (!s.settings.UseMouse) return;
-  if (!s.mouse_present) {
+  if (!s.mouse_use.present) {
     s.settings.UseMouse = 0;
     return;
   }
@@ -76,21 +76,23 @@ void InstallMouse(Machine& m, ViewerState& s) {
   r.ax = 0x0015;
   MouseCall(m, r);
   const auto paragraphs = static_cast<uint16_t>((r.bx + 15u) / 16u);
-  s.mouse_state_segment = TopOfMemoryBuffer(paragraphs, static_cast<uint16_t>(0xA000 - s.video_state_segment));
-  Call(m, 0x0016, 0, 0, 0, s.mouse_state_segment);
-  const FarPtr routine = m.callbacks.Register([&s](Machine&, Registers& rr) { MouseEvent(s, rr); });
+  s.mouse_use.state_segment = TopOfMemoryBuffer(paragraphs, static_cast<uint16_t>(0xA000 - s.video_state_segment));
+  Call(m, 0x0016, 0, 0, 0, s.mouse_use.state_segment);
+  const FarPtr routine = pc::RoutineEntry(
+      m, pc::EntryKind::kMouseEvent,
+      [](Machine&, void* state, Registers& rr) { MouseEvent(*static_cast<ViewerState*>(state), rr); }, &s);
   Call(m, 0x000C, 0, kAllEvents, routine.off, routine.seg);
   Call(m, 0x0002);
-  s.mouse_in_use = true;
+  s.mouse_use.in_use = true;
 }
 
 void RemoveMouse(Machine& m, ViewerState& s) {
-  if (!s.mouse_in_use) return;
-  s.mouse_in_use = false;
+  if (!s.mouse_use.in_use) return;
+  s.mouse_use.in_use = false;
   Call(m, 0x0000);
   Call(m, 0x0002);
-  Call(m, 0x0017, 0, 0, 0, s.mouse_state_segment);
-  Call(m, 0x0004, 0, s.start_mouse_x, s.start_mouse_y);
+  Call(m, 0x0017, 0, 0, 0, s.mouse_use.state_segment);
+  Call(m, 0x0004, 0, s.mouse_use.start_x, s.mouse_use.start_y);
 }
 
 void SetMousePosition(Machine& m, ViewerState& s, uint16_t x, uint16_t y) {
@@ -101,106 +103,106 @@ void SetMousePosition(Machine& m, ViewerState& s, uint16_t x, uint16_t y) {
 
 void SetMouseRanges(Machine& m, ViewerState& s) {
   const ModuleSettings& c = s.settings;
-  const uint16_t ch = s.geo.char_height;
-  s.XRange = static_cast<uint16_t>((s.geo.columns / c.MsSensX) * 64 + 1);
-  s.YRange = static_cast<uint16_t>(2 * (ch + c.MsDistA) * c.MsSensY + 1);
-  s.YMid = static_cast<uint16_t>((ch + c.MsDistA) * c.MsSensY);
-  s.dead_zone_top = static_cast<uint16_t>(ch * c.MsSensY);
-  if (!s.mouse_in_use) return;
-  Call(m, 0x0007, 0, 0, s.XRange);
-  Call(m, 0x0008, 0, 0, s.YRange);
-  SetMousePosition(m, s, static_cast<uint16_t>(s.XRange / 2), static_cast<uint16_t>(s.YRange / 2));
+  const uint16_t ch = s.layout.char_height;
+  s.mouse_use.XRange = static_cast<uint16_t>((s.layout.columns / c.MsSensX) * 64 + 1);
+  s.mouse_use.YRange = static_cast<uint16_t>(2 * (ch + c.MsDistA) * c.MsSensY + 1);
+  s.mouse_use.YMid = static_cast<uint16_t>((ch + c.MsDistA) * c.MsSensY);
+  s.mouse_use.dead_zone_top = static_cast<uint16_t>(ch * c.MsSensY);
+  if (!s.mouse_use.in_use) return;
+  Call(m, 0x0007, 0, 0, s.mouse_use.XRange);
+  Call(m, 0x0008, 0, 0, s.mouse_use.YRange);
+  SetMousePosition(m, s, static_cast<uint16_t>(s.mouse_use.XRange / 2), static_cast<uint16_t>(s.mouse_use.YRange / 2));
 }
 
 void PlaceMouseForViewing(Machine& m, ViewerState& s) {
-  if (!s.mouse_in_use || s.settings.MsHorizBttn != 0) return;
+  if (!s.mouse_use.in_use || s.settings.MsHorizBttn != 0) return;
   const uint8_t mode = s.settings.MsHorizMode;
   if (mode == 1 || mode == 3) SetMousePosition(m, s, 0, s.mouse.y);
-  if (mode == 2 || mode == 4) SetMousePosition(m, s, static_cast<uint16_t>(s.XRange - 1), s.mouse.y);
+  if (mode == 2 || mode == 4) SetMousePosition(m, s, static_cast<uint16_t>(s.mouse_use.XRange - 1), s.mouse.y);
 }
 
-uint8_t MouseButtons(const ViewerState& s) { return s.mouse_in_use ? s.mouse.buttons : 0; }
+uint8_t MouseButtons(const ViewerState& s) { return s.mouse_use.in_use ? s.mouse.buttons : 0; }
 
 void MouseVertical(Machine& m, ViewerState& s) {
-  if (!s.mouse_in_use) return;
+  if (!s.mouse_use.in_use) return;
   Motion& mo = s.motion;
   const ModuleSettings& c = s.settings;
   const uint16_t y = s.mouse.y;
   int step = 0;
   bool down = true;
-  if (y > s.YMid) {
-    step = (y - s.YMid) / c.MsSensY;
-  } else if (y < s.dead_zone_top) {
-    step = (s.dead_zone_top - y) / c.MsSensY;
+  if (y > s.mouse_use.YMid) {
+    step = (y - s.mouse_use.YMid) / c.MsSensY;
+  } else if (y < s.mouse_use.dead_zone_top) {
+    step = (s.mouse_use.dead_zone_top - y) / c.MsSensY;
     down = false;
   }
-  if (step != 0) s.redraw_status = true;
+  if (step != 0) s.redraw.status = true;
   const bool busy = s.keys.key_is_down || MouseButtons(s) != c.MsVertBttn;
-  const bool against_edge = step != 0 && ((s.at_start && !down) || (s.at_end && down));
+  const bool against_edge = step != 0 && ((s.view.at_start && !down) || (s.view.at_end && down));
   if (against_edge || ((step != 0 || c.MsVertMode == kDigitalVertical) && busy)) {
     step = 0;
     down = true;
-    if (s.keys.key_is_down || MouseButtons(s) != 0) SetMousePosition(m, s, s.mouse.x, s.YMid);
+    if (s.keys.key_is_down || MouseButtons(s) != 0) SetMousePosition(m, s, s.mouse.x, s.mouse_use.YMid);
   }
-  mo.m = static_cast<uint8_t>(std::min(step, s.geo.char_height + 1));
+  mo.m = static_cast<uint8_t>(std::min(step, s.layout.char_height + 1));
   mo.m_down = down;
 }
 
 void MouseHorizontal(Machine& m, ViewerState& s) {
-  if (!s.mouse_in_use) return;
+  if (!s.mouse_use.in_use) return;
   ModuleSettings& c = s.settings;
   if (c.MsHorizMode == 0) return;
   if (c.MsHorizBttn == 0 && (c.MsHorizMode == 3 || c.MsHorizMode == 4))
     c.MsHorizMode = static_cast<uint8_t>(c.MsHorizMode - 2);
-  const int32_t cols = s.geo.columns;
+  const int32_t cols = s.layout.columns;
   if (c.MsHorizBttn == 0 && s.keys.key_is_down) {
-    const int32_t column = ((s.hoffset % cols) + cols) % cols;
-    int32_t x = s.XRange * (column + 1) / cols;
-    if (c.MsHorizMode == 2) x = s.XRange - x;
+    const int32_t column = ((s.view.hoffset % cols) + cols) % cols;
+    int32_t x = s.mouse_use.XRange * (column + 1) / cols;
+    if (c.MsHorizMode == 2) x = s.mouse_use.XRange - x;
     SetMousePosition(m, s, static_cast<uint16_t>(std::max(x, 0)), s.mouse.y);
   }
   if (c.MsHorizMode != 3 && c.MsHorizMode != 4) return;
-  if (!s.drag) s.drag_start = s.hoffset;
+  if (!s.mouse_use.drag) s.mouse_use.drag_start = s.view.hoffset;
   const uint8_t need = c.MsHorizBttn & 0x07;
   if (need != 0 && (MouseButtons(s) & need) == need) {
-    s.drag = true;
+    s.mouse_use.drag = true;
     const int32_t p = s.mouse.press_x[static_cast<size_t>(LowestButton(need))];
-    const int32_t movement = (int32_t{s.mouse.x} - p) * cols / std::max<int32_t>(s.XRange, 1);
+    const int32_t movement = (int32_t{s.mouse.x} - p) * cols / std::max<int32_t>(s.mouse_use.XRange, 1);
     const int32_t offset =
-        std::clamp<int32_t>(c.MsHorizMode == 3 ? s.drag_start + movement : s.drag_start - movement, -32768, 32767);
-    if (offset != s.hoffset) {
-      s.hoffset = static_cast<int16_t>(offset);
-      s.redraw_text = true;
-      s.redraw_status = true;
+        std::clamp<int32_t>(c.MsHorizMode == 3 ? s.mouse_use.drag_start + movement : s.mouse_use.drag_start - movement, -32768, 32767);
+    if (offset != s.view.hoffset) {
+      s.view.hoffset = static_cast<int16_t>(offset);
+      s.redraw.text = true;
+      s.redraw.status = true;
     }
   } else {
-    s.drag = false;
+    s.mouse_use.drag = false;
   }
 }
 
 void ShowMouseCell(Machine& m, ViewerState& s) {
-  if (!s.mouse_in_use || !s.settings.MouseCursor) {
+  if (!s.mouse_use.in_use || !s.settings.MouseCursor) {
     HideMouseCell(m, s);
     return;
   }
   const uint16_t col = static_cast<uint16_t>(std::min<uint32_t>(
-      uint32_t{s.geo.columns} * s.mouse.x / std::max<uint16_t>(s.XRange, 1), s.geo.columns - 1u));
+      uint32_t{s.layout.columns} * s.mouse.x / std::max<uint16_t>(s.mouse_use.XRange, 1), s.layout.columns - 1u));
   const uint16_t row = static_cast<uint16_t>(
-      std::min<uint32_t>(uint32_t{s.geo.rows} * s.mouse.y / std::max<uint16_t>(s.YRange, 1), s.geo.rows - 1u));
-  const auto offset = static_cast<uint16_t>(((s.start_row + row) * s.geo.columns + col) * 2u + 1u);
-  if (s.mouse_cell_shown && s.mouse_cell_offset == offset) return;
+      std::min<uint32_t>(uint32_t{s.layout.rows} * s.mouse.y / std::max<uint16_t>(s.mouse_use.YRange, 1), s.layout.rows - 1u));
+  const auto offset = static_cast<uint16_t>(((s.layout.start_row + row) * s.layout.columns + col) * 2u + 1u);
+  if (s.mouse_use.cell_shown && s.mouse_use.cell_offset == offset) return;
   HideMouseCell(m, s);
   const FarPtr at{kTextSegment, offset};
-  s.mouse_cell_saved = m.memory.Read8(at);
-  s.mouse_cell_offset = offset;
-  s.mouse_cell_shown = true;
-  m.memory.Write8(at, s.settings.MouseAttr);
+  s.mouse_use.cell_saved = pc::Read8(m, at);
+  s.mouse_use.cell_offset = offset;
+  s.mouse_use.cell_shown = true;
+  pc::Write8(m, at, s.settings.MouseAttr);
 }
 
 void HideMouseCell(Machine& m, ViewerState& s) {
-  if (!s.mouse_cell_shown) return;
-  m.memory.Write8(FarPtr{kTextSegment, s.mouse_cell_offset}, s.mouse_cell_saved);
-  s.mouse_cell_shown = false;
+  if (!s.mouse_use.cell_shown) return;
+  pc::Write8(m, FarPtr{kTextSegment, s.mouse_use.cell_offset}, s.mouse_use.cell_saved);
+  s.mouse_use.cell_shown = false;
 }
 
 }  // namespace quirn::viewmod

@@ -1,18 +1,16 @@
 #include "viewmod/quirnm.hpp"
 
-#include <memory>
-
 #include "platform/bios/bios_data_area.hpp"
-#include "platform/machine.hpp"
-#include "viewmod/frame.hpp"
+#include "viewmod/frame_step.hpp"
 #include "viewmod/keyboard_handler.hpp"
 #include "viewmod/main_loop.hpp"
 #include "viewmod/message_window.hpp"
 #include "viewmod/module_loading.hpp"
 #include "viewmod/motion.hpp"
 #include "viewmod/mouse.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/screen_setup.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/shut_down.hpp"
 #include "viewmod/text_display.hpp"
 
@@ -28,7 +26,7 @@ bool SaveVideoState(Machine& m, ViewerState& s) {
   Registers r;
   r.ax = 0x1C00;
   r.cx = 0x00FF;
-  if (!m.Interrupt(0x10, r) || r.al() != 0x1C) return false;
+  if (!pc::Interrupt(m, 0x10, r) || r.al() != 0x1C) return false;
   const auto paragraphs = static_cast<uint16_t>(r.bx * 4u);  // 64-byte blocks
   s.video_state_segment = TopOfMemoryBuffer(paragraphs, 0);
   r = Registers{};
@@ -36,7 +34,7 @@ bool SaveVideoState(Machine& m, ViewerState& s) {
   r.cx = 0x00FF;
   r.es = s.video_state_segment;
   r.bx = 0;
-  m.Interrupt(0x10, r);
+  pc::Interrupt(m, 0x10, r);
   return true;
 }
 
@@ -46,32 +44,30 @@ void SetUpViewing(ViewerState& s) {
   mo.speed = static_cast<uint8_t>(c.Speed);
   mo.divider = s.SpeedDivider;
   if (c.WrapEnabled || c.WrapAtWords) {
-    s.WrapWidth = s.geo.columns;
-    s.word_wrap = c.WrapAtWords != 0;
+    s.view.WrapWidth = s.layout.columns;
+    s.view.word_wrap = c.WrapAtWords != 0;
   } else {
-    s.WrapWidth = kNoWrap;
-    s.word_wrap = false;
+    s.view.WrapWidth = kNoWrap;
+    s.view.word_wrap = false;
   }
-  s.posbar_on = c.PosBarLen != 0;
-  s.posbar_len = c.PosBarLen;
+  s.layout.posbar_on = c.PosBarLen != 0;
+  s.layout.posbar_len = c.PosBarLen;
 }
 
 bool KeyOrButtonDown(const ViewerState& s) { return s.keys.key_is_down || MouseButtons(s) != 0; }
 
 }  // namespace
 
-std::optional<int> StartViewer(Machine& m, const std::shared_ptr<ViewerState>& state) {
-  ViewerState& s = *state;
-
+std::optional<int> StartViewer(Machine& m, ViewerState& s) {
   ProbeMouse(m, s);
   ReadTextPalette(m, s.palette);
   if (!SaveVideoState(m, s)) {
-    m.runtime.WriteLn("Error: Need VGA-card to run!\x07");
+    pc::WriteLn(m, "Error: Need VGA-card to run!\x07");
     return kNoVga;
   }
-  s.geo.char_height = m.memory.Read16(bda::At(bda::kCharacterHeight));
+  s.layout.char_height = pc::Read16(m, bda::At(bda::kCharacterHeight));
   if (!ReadModuleTail(m, s)) {
-    m.runtime.WriteLn("Error: EXE/Data corrupted!");
+    pc::WriteLn(m, "Error: EXE/Data corrupted!");
     return kCorrupted;
   }
   LoadModuleConfig(m, s);
@@ -85,21 +81,21 @@ std::optional<int> StartViewer(Machine& m, const std::shared_ptr<ViewerState>& s
 
   // The window opens over a few frames; the decoding takes less than one.
   ShowMessage(m, s, "Loading/decrunching text...", kLoadingMessage, 0);
-  do Frame(m, s);
+  do RunFrame(m, s);
   while (s.msg.current_height != s.msg.target_height || s.msg.target_height != s.msg.wanted_height);
 
-  m.runtime.AddExitProc([&m, state] { ShutDown(m, *state); });
+  pc::AddExitProc(m, [](Machine& mm, void* state) { ShutDown(mm, *static_cast<ViewerState*>(state)); }, &s);
   InstallKeyboardHandler(m, s);
   SetKeyboardLamps(m, s);
 
   if (!LoadText(m, s)) {
     ShowMessage(m, s, "Error loading/decrunching text!", kErrorMessage, 0);
     Bell(m);
-    do Frame(m, s);
+    do RunFrame(m, s);
     while (KeyOrButtonDown(s));
-    do Frame(m, s);
+    do RunFrame(m, s);
     while (!KeyOrButtonDown(s));
-    s.normal_end = true;
+    s.ending.normal_end = true;
     return 0;
   }
 
@@ -109,12 +105,10 @@ std::optional<int> StartViewer(Machine& m, const std::shared_ptr<ViewerState>& s
   return std::nullopt;
 }
 
-int QuirnMMain(Machine& m, const std::vector<std::string>&) {
-  // The state outlives this routine: the end procedure runs after it has returned or thrown.
-  auto state = std::make_shared<ViewerState>();
-  if (const auto code = StartViewer(m, state)) return *code;
-  RunViewer(m, *state);
-  state->normal_end = true;
+int QuirnMMain(Machine& m, ViewerState& s) {
+  if (const auto code = StartViewer(m, s)) return *code;
+  RunViewer(m, s);
+  s.ending.normal_end = true;
   return 0;
 }
 

@@ -1,10 +1,10 @@
 #include "viewmod/screen_setup.hpp"
 
-#include "platform/machine.hpp"
-#include "viewmod/crtc.hpp"
-#include "viewmod/frame.hpp"
+#include "viewmod/frame_step.hpp"
 #include "viewmod/mouse.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/pc.hpp"
+#include "viewmod/scroll_registers.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {
@@ -14,23 +14,23 @@ constexpr uint8_t kCursorOff = 0x20;
 }
 
 void SetupScreen(Machine& m, ViewerState& s, bool keep_offset) {
-  const bool first = s.ring.empty();
+  const bool first = s.view.ring.empty();
   TakeGeometry(m, s, first);
   Registers r;
   r.ax = 0x1003;
   r.bx = 0x0000;
-  m.Interrupt(0x10, r);
-  ApplyTextPalette(m, s.palette, s.dac_index_of);
+  pc::Interrupt(m, 0x10, r);
+  ApplyTextPalette(m, s.palette, s.layout.dac_index_of);
   SetMouseRanges(m, s);
   SetCursorShape(m, kCursorOff, 0);
   SetPresetRowScan(m, 0);
-  s.preset_changed = keep_offset && s.pixel_offset != 0;
-  if (!keep_offset) s.pixel_offset = 0;
-  if (s.start_row < kFirstTextRow || s.start_row > s.geo.last_start_row) s.start_row = kFirstTextRow;
-  s.written_start_address = 0xFFFF;
+  s.layout.preset_changed = keep_offset && s.layout.pixel_offset != 0;
+  if (!keep_offset) s.layout.pixel_offset = 0;
+  if (s.layout.start_row < kFirstTextRow || s.layout.start_row > s.layout.last_start_row) s.layout.start_row = kFirstTextRow;
+  s.layout.written_start_address = 0xFFFF;
   s.msg.height_moved = true;
-  if (first) s.pit_at_retrace = ReadPitCount(m);
-  Frame(m, s);
+  if (first) s.motion.pit_at_retrace = ReadPitCount(m);
+  RunFrame(m, s);
 }
 
 }  // namespace quirn::viewmod

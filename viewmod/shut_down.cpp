@@ -1,10 +1,11 @@
 #include "viewmod/shut_down.hpp"
 
-#include "platform/machine.hpp"
-#include "viewmod/crtc.hpp"
 #include "viewmod/keyboard_handler.hpp"
+#include "viewmod/module_loading.hpp"
 #include "viewmod/mouse.hpp"
-#include "viewmod/pc_calls.hpp"
+#include "viewmod/pc.hpp"
+#include "viewmod/scroll_registers.hpp"
+#include "viewmod/service_calls.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {
@@ -18,13 +19,11 @@ void ShutDown(Machine& m, ViewerState& s) {
   SpeakerOff(m);
   RemoveMouse(m, s);
   RemoveKeyboardHandler(m, s);
-  if (s.reader && s.reader->Opened) s.reader->Done();
   // The program ends anyway; the block goes back so that the heap is whole for whoever runs on.
-  if (s.TextBuffer) m.runtime.FreeMem(s.TextBuffer, s.TextSize);
-  s.TextBuffer = nullptr;
+  ReleaseText(m, s);
 
   for (uint16_t i = 0; i < kTextBufferCells; ++i)
-    m.memory.Write16(FarPtr{kTextSegment, static_cast<uint16_t>(2u * i)}, kBlankCell);
+    pc::Write16(m, FarPtr{kTextSegment, static_cast<uint16_t>(2u * i)}, kBlankCell);
   SetStartAddress(m, 0);
   SetPresetRowScan(m, 0);
   SetLineCompare(m, kLineCompareOff);
@@ -34,16 +33,16 @@ void ShutDown(Machine& m, ViewerState& s) {
   r.cx = 0x00FF;
   r.es = s.video_state_segment;
   r.bx = 0;
-  m.Interrupt(0x10, r);
+  pc::Interrupt(m, 0x10, r);
   r = Registers{};
   r.ax = 0x0200;
   r.bx = 0;
   r.dx = 0;
-  m.Interrupt(0x10, r);
+  pc::Interrupt(m, 0x10, r);
 
-  if (s.emergency) m.runtime.WriteLn("QUIRN: Emergency exit!");
-  if (m.runtime.ErrorCode() != 0) m.runtime.WriteLn("QUIRN: Fatal Runtime-Error occured!");
-  if (s.normal_end) EmptyKeyboardBuffer(m);
+  if (s.ending.emergency) pc::WriteLn(m, "QUIRN: Emergency exit!");
+  if (pc::ErrorCode(m) != 0) pc::WriteLn(m, "QUIRN: Fatal Runtime-Error occured!");
+  if (s.ending.normal_end) EmptyKeyboardBuffer(m);
 }
 
 }  // namespace quirn::viewmod

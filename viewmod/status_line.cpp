@@ -1,10 +1,9 @@
 #include "viewmod/status_line.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "platform/machine.hpp"
 #include "viewmod/line_ring.hpp"
+#include "viewmod/pc.hpp"
 #include "viewmod/text_display.hpp"
 
 namespace quirn::viewmod {
@@ -21,32 +20,31 @@ int HexValue(char c) {
   return -1;
 }
 
-std::string Padded(long value, int width) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%*ld", width, value);
-  return buf;
+void AppendPadded(StatusString& t, int32_t value, int width) {
+  char buf[16];
+  t += FormatDecimal(buf, value, width);
 }
 
 // Eight hex digits with every leading pair of zeros as two blanks; the last pair always shows.
-std::string HexPosition(uint32_t value) {
-  char buf[9];
-  std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(value));
-  std::string out(buf);
-  for (size_t i = 0; i + 2 < out.size() && out[i] == '0' && out[i + 1] == '0'; i += 2) out[i] = out[i + 1] = ' ';
-  return out;
+void AppendHexPosition(StatusString& t, uint32_t value) {
+  char buf[16];
+  FormatHex(buf, value, 8);
+  for (size_t i = 0; i + 2 < 8 && buf[i] == '0' && buf[i + 1] == '0'; i += 2) buf[i] = buf[i + 1] = ' ';
+  t += std::string_view(buf, 8);
 }
 
 const LineRecord* LastShown(const ViewerState& s) {
   const LineRecord* last = &Rec(s, 0);
-  for (size_t i = 0; i + 1 < s.geo.rows; ++i)
+  for (size_t i = 0; i + 1 < s.layout.rows; ++i)
     if (Rec(s, i).HasText()) last = &Rec(s, i);
   return last;
 }
 
 }  // namespace
 
-std::vector<Cell> RenderMarkup(const std::string& text, uint8_t base_attr, uint16_t columns) {
-  std::vector<Cell> cells(columns, Cell{' ', base_attr});
+CellRow RenderMarkup(std::string_view text, uint8_t base_attr, uint16_t columns) {
+  CellRow cells;
+  cells.fill(Cell{' ', base_attr});
   uint8_t attr = base_attr;
   size_t col = 0;
   auto put = [&](char c) {
@@ -75,34 +73,62 @@ std::vector<Cell> RenderMarkup(const std::string& text, uint8_t base_attr, uint1
 }
 
 int32_t ScreenEndPosition(const ViewerState& s) {
-  const LineRecord& last = Rec(s, s.geo.rows - 2u);
-  return last.HasText() ? last.next : s.TextSize;
+  const LineRecord& last = Rec(s, s.layout.rows - 2u);
+  return last.HasText() ? last.next : s.file.TextSize;
 }
 
-std::string StatusText(const ViewerState& s) {
+StatusString StatusText(const ViewerState& s) {
   const ModuleSettings& c = s.settings;
   const LineRecord& top = Rec(s, 0);
   const int32_t end = ScreenEndPosition(s);
-  std::string t;
+  StatusString t;
   if (!c.ShowOfs) {
-    t += "Line:|b" + Padded(top.line, 6) + "|o -|b" + Padded(LastShown(s)->line, 6);
+    t += "Line:|b";
+    AppendPadded(t, top.line, 6);
+    t += "|o -|b";
+    AppendPadded(t, LastShown(s)->line, 6);
   } else {
-    t += "Ofs:|b" + HexPosition(static_cast<uint32_t>(top.pos)) + "|oh-|b" +
-         HexPosition(static_cast<uint32_t>(std::max(end - 1, 0))) + "|oh";
+    t += "Ofs:|b";
+    AppendHexPosition(t, static_cast<uint32_t>(top.pos));
+    t += "|oh-|b";
+    AppendHexPosition(t, static_cast<uint32_t>(std::max(end - 1, 0)));
+    t += "|oh";
   }
-  t += std::string("|8") + kSingleBar + "|c" + (s.RawDisplay ? "R" : "T");
-  if (s.at_end)
+  t += "|8";
+  t += kSingleBar;
+  t += "|c";
+  t += s.view.RawDisplay ? "R" : "T";
+  if (s.view.at_end) {
     t += "|8-|oEOF";
-  else
-    t += "|b" + Padded(s.TextSize ? int64_t{end} * 100 / s.TextSize : 100, 3) + "|o%";
-  t += std::string("|8") + kSingleBar;
-  t += s.hoffset == 0 ? "|oPos:|bZERO" : "|oPos:|c" + Padded(s.hoffset, 4);
-  t += std::string("|8") + kDoubleBar + "|oSpd:";
-  t += s.motion.divider != 0 ? "|b1/" + Padded(s.motion.divider + 1, 2) : "|b" + Padded(s.motion.speed, 2);
-  t += std::string("|8") + kDoubleBar;
+  } else {
+    t += "|b";
+    // At most 65,535 * 100: no 64-bit division, which the DOS build has no routine for.
+    AppendPadded(t, s.file.TextSize ? end * 100 / s.file.TextSize : 100, 3);
+    t += "|o%";
+  }
+  t += "|8";
+  t += kSingleBar;
+  if (s.view.hoffset == 0) {
+    t += "|oPos:|bZERO";
+  } else {
+    t += "|oPos:|c";
+    AppendPadded(t, s.view.hoffset, 4);
+  }
+  t += "|8";
+  t += kDoubleBar;
+  t += "|oSpd:";
+  if (s.motion.divider != 0) {
+    t += "|b1/";
+    AppendPadded(t, s.motion.divider + 1, 2);
+  } else {
+    t += "|b";
+    AppendPadded(t, s.motion.speed, 2);
+  }
+  t += "|8";
+  t += kDoubleBar;
   if (!Wrapping(s))
     t += "|oNoWrap";
-  else if (s.word_wrap && !s.RawDisplay)
+  else if (s.view.word_wrap && !s.view.RawDisplay)
     t += "|bWordWr";
   else
     t += "|b Wrap ";
@@ -111,23 +137,24 @@ std::string StatusText(const ViewerState& s) {
 }
 
 void DrawStatusLine(Machine& m, const ViewerState& s, bool moving, bool shift) {
-  const uint16_t cols = s.geo.columns;
-  std::vector<Cell> cells = RenderMarkup(StatusText(s), s.settings.StatAttr, cols);
-  if (s.posbar_on && s.TextSize > 0) {
-    const int64_t size = s.TextSize;
-    const int64_t top = Rec(s, 0).pos;
-    const int64_t end = ScreenEndPosition(s);
-    int64_t from, to;
-    if (s.posbar_len == 65535) {
+  const uint16_t cols = s.layout.columns;
+  CellRow cells = RenderMarkup(StatusText(s), s.settings.StatAttr, cols);
+  if (s.layout.posbar_on && s.file.TextSize > 0) {
+    // Positions up to 65,535 times at most 255 columns: 32 bits hold every product.
+    const int32_t size = s.file.TextSize;
+    const int32_t top = Rec(s, 0).pos;
+    const int32_t end = ScreenEndPosition(s);
+    int32_t from, to;
+    if (s.layout.posbar_len == 65535) {
       from = cols * top / size;
       to = std::max(from + 1, (cols * end + size - 1) / size);
     } else {
-      const int64_t len = std::min<int64_t>(s.posbar_len, cols);
-      const int64_t room = std::max<int64_t>(size - (end - top), 1);
-      from = std::min<int64_t>((cols - len) * top / room, cols - len);
+      const int32_t len = std::min<int32_t>(s.layout.posbar_len, cols);
+      const int32_t room = std::max<int32_t>(size - (end - top), 1);
+      from = std::min<int32_t>((cols - len) * top / room, cols - len);
       to = from + len;
     }
-    for (int64_t i = std::max<int64_t>(from, 0); i < std::min<int64_t>(to, cols); ++i)
+    for (int32_t i = std::max<int32_t>(from, 0); i < std::min<int32_t>(to, cols); ++i)
       cells[static_cast<size_t>(i)].attribute = s.settings.PosBarAttr;
   }
   const Motion& mo = s.motion;
@@ -137,12 +164,12 @@ void DrawStatusLine(Machine& m, const ViewerState& s, bool moving, bool shift) {
   const uint8_t arrow = !moving ? kArrowBoth : down ? kArrowDown : kArrowUp;
   const uint8_t attr = static_cast<uint8_t>((s.settings.StatAttr & 0xF0) | (moving ? 0x0C : 0x0B));
   for (int i = cols - length; i < cols; ++i) cells[static_cast<size_t>(i)] = Cell{arrow, attr};
-  std::vector<uint8_t> bytes(cols * 2u);
+  uint8_t bytes[kMaxColumns * 2];
   for (uint16_t i = 0; i < cols; ++i) {
     bytes[2u * i] = cells[i].character;
     bytes[2u * i + 1] = cells[i].attribute;
   }
-  m.memory.WriteBlock(FarPtr{kTextSegment, 0}, bytes);
+  pc::WriteBlock(m, FarPtr{kTextSegment, 0}, bytes, static_cast<uint16_t>(cols * 2u));
 }
 
 }  // namespace quirn::viewmod

@@ -3,9 +3,9 @@
 //   "|" hex digit   foreground colour          "|g" hex digit  background colour
 //   "|o"            back to StatAttr           "|l" char       that char to the row's end
 //   "||"            a single "|"
+#include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "viewmod/viewer_state.hpp"
 
@@ -21,10 +21,14 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-// The cells of a row of `columns` from a marked-up string.
-std::vector<Cell> RenderMarkup(const std::string& text, uint8_t base_attr, uint16_t columns);
+using CellRow = std::array<Cell, kMaxColumns>;
+// The string with its markup: well over what a row of 255 columns shows.
+using StatusString = FixedString<512>;
+
+// The cells of a row of `columns` (the rest of the row as blanks) from a marked-up string.
+CellRow RenderMarkup(std::string_view text, uint8_t base_attr, uint16_t columns);
 // The status line's string for the view as it stands.
-std::string StatusText(const ViewerState& s);
+StatusString StatusText(const ViewerState& s);
 // The text position just after the last line shown above the status line.
 int32_t ScreenEndPosition(const ViewerState& s);
 // Writes row 0: the string, the position bar, and the speed arrows at the right end.

@@ -2,7 +2,7 @@
 // The BIOS data area at segment 0040h: the fields the BIOS keeps current and programs read.
 #include <cstdint>
 
-#include "platform/memory.hpp"
+#include "platform/far_ptr.hpp"
 
 namespace quirn::bda {
 

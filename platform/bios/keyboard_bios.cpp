@@ -1,9 +1,12 @@
 #include "platform/bios/keyboard_bios.hpp"
 
+#include <cstdint>
+
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/bell.hpp"
 #include "platform/bios/key_translation.hpp"
 #include "platform/machine.hpp"
+#include "platform/hardware/input/keyboard_controller.hpp"
 
 namespace quirn::bios {
 
@@ -23,6 +26,7 @@ constexpr uint8_t kAckReceived = 0x10, kResendReceived = 0x20, kLampUpdate = 0x4
 
 constexpr uint16_t kAltKeypadValue = 0x19;
 constexpr uint16_t kBreakFlag = 0x71;
+constexpr uint16_t kEnterWord = 0x1C0D;
 
 void StoreKey(Machine& m, uint16_t word) {
   if (!PutKey(m, word)) SoundBell(m, kShortBellMicros);
@@ -103,9 +107,16 @@ int Peek(Machine& m, bool extended) {
   }
 }
 
-void Take(Machine& m) {
+void RemoveHeadKey(Machine& m) {
   const uint16_t head = m.memory.Read16(bda::At(bda::kKeyboardHead));
   m.memory.Write16(bda::At(bda::kKeyboardHead), Next(m, head));
+}
+
+// A key can still come: one on its way through the keyboard or its controller, a held key's
+// repeat, or the host's input.
+bool KeyCanArrive(Machine& m) {
+  return m.keyboard.HasCode() || m.keyboard_controller.HasWork() || m.keyboard.NextRepeat() != UINT64_MAX ||
+         m.InputCanArrive();
 }
 
 void KeyboardInterrupt(Machine& m, Registers&) {
@@ -271,8 +282,14 @@ void KeyboardService(Machine& m, Registers& r) {
       const bool enabled = m.InterruptsEnabled();
       m.Sti();
       int word;
-      while ((word = Peek(m, extended)) < 0) m.WaitForInterrupt();
-      Take(m);
+      while ((word = Peek(m, extended)) < 0 && KeyCanArrive(m)) m.WaitForInterrupt();
+      if (word < 0) {
+        // Nothing can ever press a key: the run goes on as after Enter instead of hanging.
+        m.HostNote("no keyboard: Enter assumed");
+        word = kEnterWord;
+      } else {
+        RemoveHeadKey(m);
+      }
       if (!enabled) m.Cli();
       r.ax = static_cast<uint16_t>(word);
       break;

@@ -8,7 +8,8 @@
 // beeps and drops the key), and ends with EOI to port 20h. A program's own INT 9 may chain to
 // it: it then reads port 60h again and gets the same byte.
 //
-// INT 16h: AH=00h/10h wait for a key and take it (AX = the word); 01h/11h peek: ZF set when
+// INT 16h: AH=00h/10h wait for a key and take it (AX = the word; when no key can ever come,
+// Enter, 1C0Dh, with a note on standard error); 01h/11h peek: ZF set when
 // there is none, else ZF clear and AX the word, left in the buffer; 02h AL = shift flags;
 // 12h also AH = the held keys (bit 0 LCtrl, 1 LAlt, 2 RCtrl, 3 RAlt, 4 Scroll, 5 Num, 6 Caps,
 // 7 SysRq); 03h with AL=05h sets the typematic delay (BH, 250 ms steps) and rate (BL);

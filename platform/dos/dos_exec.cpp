@@ -110,6 +110,7 @@ uint16_t DosKernel::ExecHost(const std::string& host, const ExecRequest& req) {
   // The child gets the terminal back as the user had it, with the screen as the caller left it.
   m_.ReleaseDisplay();
   const HostExit end = RunHostChild(c);
+  if (end.ending_signal && !ending_signal_) ending_signal_ = end.ending_signal;
 
   const bool resident = m_.settings.Get("CHILD_RESIDENT").value_or("0") == "1";
   if (end.error) {

@@ -1,3 +1,4 @@
+// MakeExecutable: a file written as a program gets the mode bits of a new program.
 #include <sys/stat.h>
 
 #include "platform/dos/dos_services.hpp"

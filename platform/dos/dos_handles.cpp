@@ -18,7 +18,7 @@ HandleTable::HandleTable() {
     e.kind = HandleEntry::Kind::kConsole;
     e.std_fd = h;
     e.refs = 1;
-    files_.push_back(e);
+    files_.push_back(std::move(e));
   }
   for (int h = 3; h < 5; ++h) {
     HandleEntry e;
@@ -27,13 +27,16 @@ HandleTable::HandleTable() {
       e.kind = HandleEntry::Kind::kHost;
       e.refs = 1;
     }
-    files_.push_back(e);
+    files_.push_back(std::move(e));
   }
 }
 
 HandleTable::~HandleTable() {
-  for (HandleEntry& e : files_)
+  // A file still open here was never finished: a replacement under way is dropped.
+  for (HandleEntry& e : files_) {
     if (e.kind == HandleEntry::Kind::kHost) ::close(e.fd);
+    e.replacement.Discard();
+  }
 }
 
 int HandleTable::EntryOf(Handle h) const {
@@ -92,7 +95,7 @@ void HandleTable::AddRef(uint8_t index) {
   if (index < files_.size() && files_[index].kind != HandleEntry::Kind::kFree) ++files_[index].refs;
 }
 
-uint16_t HandleTable::Release(Handle h) {
+uint16_t HandleTable::Release(Handle h, bool discard) {
   const int index = EntryOf(h);
   jft_->Set(h, JobFileTable::kFree);
   if (index < 0) return kInvalidHandle;
@@ -103,9 +106,25 @@ uint16_t HandleTable::Release(Handle h) {
   }
   const bool host = e.kind == HandleEntry::Kind::kHost;
   const int fd = e.fd;
+  host::ReplacementFile replacement = std::move(e.replacement);
   e = HandleEntry{};
+  if (host && replacement.Active() && !discard) {
+    if (const int err = replacement.Commit(fd)) return FromErrno(err);
+    return kOk;
+  }
+  replacement.Discard();
   if (host && ::close(fd) != 0 && errno != EINTR) return FromErrno(errno);
   return kOk;
+}
+
+bool HandleTable::DiscardReplacementOf(const std::string& target) {
+  bool found = false;
+  for (HandleEntry& e : files_)
+    if (e.kind == HandleEntry::Kind::kHost && e.replacement.Active() && e.replacement.Target() == target) {
+      e.replacement.Discard();
+      found = true;
+    }
+  return found;
 }
 
 }  // namespace quirn::dos

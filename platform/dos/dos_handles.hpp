@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/dos_services.hpp"
+#include "platform/host/replacement_file.hpp"
 
 namespace quirn::dos {
 
@@ -25,6 +26,9 @@ struct HandleEntry {
   std::string name;  // full DOS name of a file, for the fault settings
   uint16_t refs = 0;  // handles that name the entry
   bool inherit = true;  // passed on to child processes (open mode bit 7 clear)
+  // A file created over a regular file (or a new one) is written under a new name and takes
+  // the name when its last handle is closed; until then the old file stays as it was.
+  host::ReplacementFile replacement;
 };
 
 // The byte table that maps handles to system file entries. DOS keeps it in the running
@@ -66,8 +70,14 @@ class HandleTable {
   uint16_t Set(Handle h, HandleEntry entry);
   // Makes `to` name the entry of `from` (which must be open); `to` must be free.
   void Share(Handle from, Handle to);
-  // Frees `h`; the last handle of an entry closes its descriptor (the DOS error of close()).
-  uint16_t Release(Handle h);
+  // Frees `h`; the last handle of an entry closes its descriptor (the DOS error of close())
+  // and puts a replacement in place of its destination. With `discard` the replacement is
+  // dropped instead, as for a program that ends without closing its file.
+  uint16_t Release(Handle h, bool discard = false);
+  // Drops the replacement under way for the host file `target` (as ReplacementFile::TargetOf
+  // gives it): the open handles write on into nothing, and the destination stays as it was.
+  // False when none is under way.
+  bool DiscardReplacementOf(const std::string& target);
   // Counts one more user of an entry whose handle lives elsewhere (a copied table).
   void AddRef(uint8_t index);
 

@@ -81,6 +81,10 @@ class DosKernel {
   uint16_t ExecHost(const std::string& host_path, const ExecRequest& request);
   // 4Dh: termination type in the high byte, exit code in the low byte; read once.
   uint16_t ReturnCode();
+  // The host signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) sent to this process while a child ran;
+  // it was passed on to the child, and the program is to end with 128 + its number as soon as
+  // it is whole again. 0 for none.
+  int EndingSignal() const { return ending_signal_; }
   void SetReturnCode(Termination type, uint8_t code) { return_code_ = static_cast<uint16_t>((static_cast<uint8_t>(type) << 8) | code); }
 
   // Runs a DOS call that may find a drive not ready (21): asks the critical-error routine
@@ -124,6 +128,7 @@ class DosKernel {
   uint16_t current_psp_ = 0;
   FarPtr dta_{};
   uint16_t return_code_ = 0;
+  int ending_signal_ = 0;
   std::map<uint32_t, FindData> finds_;
   std::unique_ptr<JobFileTable> psp_table_;
 };

@@ -1,3 +1,4 @@
+// SameFile: whether two DOS names lead to one host file, through any spelling or link.
 #include <sys/stat.h>
 
 #include "platform/dos/dos_services.hpp"

@@ -6,6 +6,11 @@
 // time case-insensitively (an exact match wins), and are shown upper-cased with "\". New files
 // are created under the name as given. Every call returns a DOS error code (0 = success).
 //
+// The calls are implemented by topic: dos_handle_calls.cpp (open, create, read, write, seek,
+// close, duplicate), dos_name_calls.cpp (names, drives, directories), dos_find_calls.cpp,
+// dos_ioctl_calls.cpp, dos_executable.cpp (the mode of new programs) and dos_same_file.cpp,
+// over the state in dos_services_impl.hpp.
+//
 // A path naming a drive that does not exist gives 3 (15 for the drive and directory calls); a
 // drive that is not ready gives 21 for every call that would read its medium. The character
 // devices CON (the console) and NUL, AUX, PRN, COM1-4, LPT1-3 (all the null device) are opened
@@ -76,11 +81,17 @@ class DosServices {
   // Opening a directory, or a read-only file for writing, gives 5; access codes above 2 give 12.
   // Bit 7 of the mode keeps the handle from child processes; sharing bits are ignored.
   uint16_t Open(const std::string& path, Access access, Handle& out);
-  // Truncates an existing file (5 for a directory or a read-only file); attribute 01h makes the
-  // file read-only while the new handle may still write.
+  // Empties an existing file (5 for a directory or a read-only file); attribute 01h makes the
+  // file read-only while the new handle may still write. A regular file (or a new one) is not
+  // cut short at once: what is written goes to a new file beside it, which takes the name when
+  // the last handle is closed. Until then the name shows the old file (or none). Delete of the
+  // name, a program that ends without closing the file, a failed close and the signals that
+  // end the process drop the new file and leave the old one exactly as it was. A device, FIFO
+  // or terminal is written in place.
   uint16_t Create(const std::string& path, uint8_t attr, Handle& out);
   uint16_t CreateNew(const std::string& path, uint8_t attr, Handle& out);  // fails with 80 if it exists
-  // Creates a file with a new unique name of 8 hex digits in `dir` (which ends with "\" or is
+  // Creates a file with a new unique name of 8 hex digits, the series starting from the host's
+  // random source, in `dir` (which ends with "\" or is
   // empty for the current directory; a missing "\" is supplied); `full_name` receives dir
   // followed by the generated name. The file is created exclusively, readable and writable
   // by its owner only.
@@ -93,6 +104,9 @@ class DosServices {
   // accept it and fail the next transfer instead.
   uint16_t Seek(Handle h, int32_t offset, SeekFrom from, uint32_t& new_pos);
   uint16_t Close(Handle h);
+  // Frees the handle as the end of a program without a close does: a file being created over
+  // its name is dropped (see Create).
+  uint16_t Abandon(Handle h);
   uint16_t Duplicate(Handle h, Handle& out);           // 45h
   uint16_t ForceDuplicate(Handle h, Handle target);    // 46h
   bool IsOpen(Handle h) const;
@@ -124,7 +138,8 @@ class DosServices {
   int HostFd(Handle h) const;
 
   // --- names (INT 21h 41h, 43h, 4Eh, 4Fh, 60h) ---
-  // Refuses directories and read-only files with 5.
+  // Refuses directories, devices, FIFOs and read-only files with 5. A name whose new file is
+  // still being written (see Create) loses that new file; the older file stays.
   uint16_t Delete(const std::string& path);
   // 10h for a directory (the root too), 20h for a file, plus 01h when read-only (owner write bit
   // clear or writing refused) and 02h when the host name starts with ".".

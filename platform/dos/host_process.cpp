@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 namespace quirn::dos {
 
@@ -21,10 +22,27 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return p;
 }
 
+// While a child runs, the signals that end a process are the child's to answer: one sent to the
+// caller is passed on, and the caller ends only once the child has ended. What the terminal
+// sends reaches the child by itself (they share the process group); a Ctrl-C or Ctrl-\ there
+// is the child's alone, as DOS gives the break to the running program.
+constexpr int kPassedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+volatile sig_atomic_t g_child = 0;
+volatile sig_atomic_t g_ending_signal = 0;
+
+void PassOn(int sig, siginfo_t* info, void*) {
+  const bool from_terminal = info && info->si_code == SI_KERNEL;
+  if (!from_terminal && g_child > 0) ::kill(static_cast<pid_t>(g_child), sig);
+  if (from_terminal && (sig == SIGINT || sig == SIGQUIT)) return;
+  if (g_ending_signal == 0) g_ending_signal = sig;
+}
+
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void StartChild(const HostChild& c, char* const* argv, char* const* envp, int report_fd) {
+[[noreturn]] void StartChild(const HostChild& c, char* const* argv, char* const* envp, int report_fd,
+                             const sigset_t& mask) {
   signal(SIGINT, SIG_DFL);
   signal(SIGQUIT, SIG_DFL);
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   int err = 0;
   if (::chdir(c.cwd.c_str()) != 0) err = errno;
   // Sources first move out of the way, so that no target overwrites a source still needed.
@@ -58,8 +76,12 @@ std::vector<std::string> SplitCommandTail(const std::string& tail) {
   std::vector<std::string> args;
   std::string arg;
   bool in_arg = false, quoted = false;
-  for (const char c : tail) {
-    if (c == '"') {
+  for (size_t i = 0; i < tail.size(); ++i) {
+    const char c = tail[i];
+    if (c == '"' && quoted && i + 1 < tail.size() && tail[i + 1] == '"') {
+      arg += '"';  // a doubled quote inside a quoted stretch stands for itself
+      ++i;
+    } else if (c == '"') {
       quoted = !quoted;
       in_arg = true;
     } else if (!quoted && (c == ' ' || c == '\t')) {
@@ -96,15 +118,32 @@ HostExit RunHostChild(const HostChild& child) {
       fd = moved;
     }
 
-  struct sigaction ignore {}, old_int {}, old_quit {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
+  // Passed on from the fork on; blocked until the child's number is known.
+  struct sigaction pass {};
+  pass.sa_sigaction = PassOn;
+  pass.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&pass.sa_mask);
+  sigset_t passed, old_mask;
+  sigemptyset(&passed);
+  for (int sig : kPassedSignals) {
+    sigaddset(&pass.sa_mask, sig);
+    sigaddset(&passed, sig);
+  }
+  ::sigprocmask(SIG_BLOCK, &passed, &old_mask);
+  struct sigaction previous[std::size(kPassedSignals)] = {};
+  for (size_t i = 0; i < std::size(kPassedSignals); ++i) {
+    ::sigaction(kPassedSignals[i], nullptr, &previous[i]);
+    // Ignored stays ignored (nohup), for the child too; Ctrl-C and Ctrl-\ are the child's anyway.
+    const bool keyboard = kPassedSignals[i] == SIGINT || kPassedSignals[i] == SIGQUIT;
+    if (previous[i].sa_handler != SIG_IGN || keyboard) ::sigaction(kPassedSignals[i], &pass, nullptr);
+  }
+  g_ending_signal = 0;
 
   const pid_t pid = ::fork();
-  if (pid == 0) StartChild(child, argv.data(), envp.data(), report[1]);
+  if (pid == 0) StartChild(child, argv.data(), envp.data(), report[1], old_mask);
   const int fork_errno = errno;
+  g_child = pid > 0 ? pid : 0;
+  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   ::close(report[1]);
   if (pid < 0) {
     result.error = fork_errno;
@@ -126,8 +165,11 @@ HostExit RunHostChild(const HostChild& child) {
     }
   }
   ::close(report[0]);
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
+  ::sigprocmask(SIG_BLOCK, &passed, nullptr);
+  g_child = 0;
+  for (size_t i = 0; i < std::size(kPassedSignals); ++i) ::sigaction(kPassedSignals[i], &previous[i], nullptr);
+  result.ending_signal = g_ending_signal;
+  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   return result;
 }
 

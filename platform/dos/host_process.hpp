@@ -18,13 +18,18 @@ struct HostExit {
   int error = 0;        // errno of a start that failed (the program never ran)
   bool signaled = false;
   int code = 0;         // exit status, or the signal number
+  // SIGINT, SIGTERM, SIGHUP or SIGQUIT that asked the caller to end while the child ran (and
+  // was passed on to it); 0 for none.
+  int ending_signal = 0;
 };
 
-// Starts the child and waits for it; Ctrl-C and Ctrl-\ reach the child only meanwhile.
+// Starts the child and waits for it. Meanwhile Ctrl-C and Ctrl-\ at the terminal are the
+// child's alone, and the signals that end a process, sent to the caller, are passed on to the
+// child; the caller learns of them once the child has ended.
 HostExit RunHostChild(const HostChild& child);
 
 // The command tail split as a program's arguments: at blanks and tabs; a double-quoted
-// stretch keeps its blanks and loses its quotes.
+// stretch keeps its blanks and loses its quotes, and inside it "" stands for one quote.
 std::vector<std::string> SplitCommandTail(const std::string& tail);
 
 }  // namespace quirn::dos

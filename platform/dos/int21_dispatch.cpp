@@ -5,23 +5,13 @@
 #include "platform/dos/dos_kernel.hpp"
 #include "platform/dos/fcb_parse.hpp"
 #include "platform/machine.hpp"
+#include "platform/memory_strings.hpp"
 
 namespace quirn::dos {
 
 namespace {
 
 constexpr size_t kMaxPath = 255;
-
-std::string ReadAsciiz(const Memory& mem, FarPtr p) {
-  std::string s;
-  for (uint8_t c; s.size() < kMaxPath && (c = mem.Read8(p)) != 0; p = p + 1) s += static_cast<char>(c);
-  return s;
-}
-
-void WriteAsciiz(Memory& mem, FarPtr p, const std::string& s) {
-  mem.WriteBlock(p, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
-  mem.Write8(p + static_cast<uint16_t>(s.size()), 0);
-}
 
 // Bytes of a transfer between a handle and DS:DX, which may cross segment boundaries.
 std::span<uint8_t> Staging(std::vector<uint8_t>& buf, uint16_t count) {
@@ -93,13 +83,13 @@ void DosKernel::Int21(Registers& r) {
       return;
     }
     case 0x3B: {
-      const std::string path = ReadAsciiz(mem, ds_dx);
+      const std::string path = ReadAsciiz(mem, ds_dx, kMaxPath);
       err = Guarded(path, false, [&] { return dos.ChangeDirectory(path); });
       break;
     }
     case 0x3C:
     case 0x5B: {
-      const std::string path = ReadAsciiz(mem, ds_dx);
+      const std::string path = ReadAsciiz(mem, ds_dx, kMaxPath);
       Handle h = 0;
       const auto attr = static_cast<uint8_t>(r.cx);
       err = Guarded(path, true, [&] {
@@ -109,7 +99,7 @@ void DosKernel::Int21(Registers& r) {
       break;
     }
     case 0x3D: {
-      const std::string path = ReadAsciiz(mem, ds_dx);
+      const std::string path = ReadAsciiz(mem, ds_dx, kMaxPath);
       Handle h = 0;
       err = Guarded(path, false, [&] { return dos.Open(path, static_cast<Access>(r.al()), h); });
       if (!err) r.ax = h;
@@ -137,7 +127,7 @@ void DosKernel::Int21(Registers& r) {
       break;
     }
     case 0x41: {
-      const std::string path = ReadAsciiz(mem, ds_dx);
+      const std::string path = ReadAsciiz(mem, ds_dx, kMaxPath);
       err = Guarded(path, true, [&] { return dos.Delete(path); });
       break;
     }
@@ -152,7 +142,7 @@ void DosKernel::Int21(Registers& r) {
       break;
     }
     case 0x43: {
-      const std::string path = ReadAsciiz(mem, ds_dx);
+      const std::string path = ReadAsciiz(mem, ds_dx, kMaxPath);
       if (r.al() == 0) {
         uint8_t attr = 0;
         err = Guarded(path, false, [&] { return dos.GetAttributes(path, attr); });
@@ -224,7 +214,7 @@ void DosKernel::Int21(Registers& r) {
       const FarPtr block{r.es, r.bx};
       const FarPtr tail = FarPtr::FromPacked(mem.Read32(block + 2));
       ExecRequest req;
-      req.program = ReadAsciiz(mem, ds_dx);
+      req.program = ReadAsciiz(mem, ds_dx, kMaxPath);
       const uint8_t len = std::min<uint8_t>(mem.Read8(tail), 126);
       for (uint16_t i = 0; i < len; ++i) req.tail += static_cast<char>(mem.Read8(tail + static_cast<uint16_t>(1 + i)));
       req.environment = mem.Read16(block);
@@ -240,7 +230,7 @@ void DosKernel::Int21(Registers& r) {
       r.ax = ReturnCode();
       break;
     case 0x4E: {
-      const std::string pattern = ReadAsciiz(mem, ds_dx);
+      const std::string pattern = ReadAsciiz(mem, ds_dx, kMaxPath);
       FindData& f = FindStateAt(dta_);
       err = Guarded(pattern, false, [&] { return dos.FindFirst(pattern, static_cast<uint8_t>(r.cx), f); });
       if (!err) WriteFound(mem, dta_, f);
@@ -264,7 +254,7 @@ void DosKernel::Int21(Registers& r) {
       r.bx = kListOfLists;
       return;
     case 0x5A: {
-      const std::string dir = ReadAsciiz(mem, ds_dx);
+      const std::string dir = ReadAsciiz(mem, ds_dx, kMaxPath);
       std::string full;
       Handle h = 0;
       err = Guarded(dir, true, [&] { return dos.CreateUnique(dir, static_cast<uint8_t>(r.cx), full, h); });

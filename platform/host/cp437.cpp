@@ -57,4 +57,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+void AppendScreenByte(std::string& out, uint8_t byte) {
+  if (byte == 0x07 || byte == 0x08 || byte == 0x09 || byte == 0x0A || byte == 0x0D)
+    out += static_cast<char>(byte);
+  else
+    AppendUtf8(out, Cp437ToUnicode(byte));
+}
+
 }  // namespace quirn

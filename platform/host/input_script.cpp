@@ -2,9 +2,12 @@
 
 #include "platform/host/pc_keys.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace quirn::host {
@@ -219,16 +222,41 @@ bool ParseInputScript(std::string_view text, const std::string& file_name, std::
 }
 
 bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>& events, std::string& error) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) {
+  // Not blocking on the open: a FIFO without a writer would hold the start for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = path + ": cannot read the input script: " + std::strerror(errno);
     return false;
   }
-  std::string text;
-  char buf[16384];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
-  std::fclose(in);
+  struct stat st {};
+  std::string text, fault;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    fault = "QUIRN_INPUT: '" + path + "' is not a regular file";
+  } else if (static_cast<uint64_t>(st.st_size) > kInputScriptLimit) {
+    fault = "QUIRN_INPUT: '" + path + "' is larger than " + std::to_string(kInputScriptLimit) + " bytes";
+  } else {
+    // Read to the end, but never past the limit: the file may grow while it is read.
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        fault = path + ": cannot read the input script: " + std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      text.append(buf, static_cast<size_t>(n));
+      if (text.size() > kInputScriptLimit) {
+        fault = "QUIRN_INPUT: '" + path + "' is larger than " + std::to_string(kInputScriptLimit) + " bytes";
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (!fault.empty()) {
+    error = fault;
+    return false;
+  }
   return ParseInputScript(text, path, events, error);
 }
 

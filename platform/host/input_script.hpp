@@ -58,6 +58,8 @@ struct ScriptEvent {
 // False with `error` naming the file and line ("FILE:LINE: message") when a line is wrong.
 bool ParseInputScript(std::string_view text, const std::string& file_name, std::vector<ScriptEvent>& events,
                       std::string& error);
+// The script must be a regular file of at most kInputScriptLimit bytes.
+inline constexpr uint64_t kInputScriptLimit = 1 << 20;
 bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>& events, std::string& error);
 
 }  // namespace quirn::host

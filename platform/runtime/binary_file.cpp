@@ -11,10 +11,10 @@ constexpr uint16_t kFileNotOpen = 103;
 }  // namespace
 
 BinaryFile::~BinaryFile() {
-  if (open_) m_.dos.Close(handle_);
+  if (open_) m_.dos.Abandon(handle_);
 }
 
-void BinaryFile::Fail(uint16_t code) { m_.runtime.SetIOResult(code); }
+void BinaryFile::Fail(uint16_t code) { m_.runtime.SetIOResult(code, name_); }
 
 bool BinaryFile::Ready() {
   if (m_.runtime.PendingIOResult() != 0) return false;

@@ -16,7 +16,9 @@ class Machine;
 class BinaryFile {
  public:
   explicit BinaryFile(Machine& m) : m_(m) {}
-  ~BinaryFile();  // closes a file still open, ignoring errors
+  // Frees a file still open as DOS does for a program that ends without closing it: a file
+  // that Rewrite began is dropped, and what it replaces stays as it was.
+  ~BinaryFile();
   BinaryFile(const BinaryFile&) = delete;
   BinaryFile& operator=(const BinaryFile&) = delete;
 
@@ -27,7 +29,8 @@ class BinaryFile {
   void Reset();
   // Opens with this access code for once; the run-time's file_mode stays as it was.
   void Reset(uint8_t access_code);
-  // Creates the file, or empties it when it exists, for reading and writing.
+  // Creates the file, or empties it when it exists, for reading and writing. The file takes
+  // its name when Close succeeds (see DosServices::Create).
   void Rewrite();
   // With `done` given, a short read is no error; without, it is error 100.
   void BlockRead(void* buf, uint32_t count, uint32_t* done = nullptr);

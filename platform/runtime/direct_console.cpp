@@ -40,10 +40,6 @@ class KeyMode {
   bool changed_;
 };
 
-bool PassesUnchanged(uint8_t b) {
-  return b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D;  // BEL BS TAB LF CR
-}
-
 }  // namespace
 
 std::unique_ptr<DirectConsole> DirectConsole::Open(const std::string& tty_path, std::string& error) {
@@ -73,12 +69,7 @@ DirectConsole::~DirectConsole() {
 void DirectConsole::Write(std::span<const uint8_t> bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (uint8_t b : bytes) {
-    if (PassesUnchanged(b))
-      out += static_cast<char>(b);
-    else
-      AppendUtf8(out, Cp437ToUnicode(b));
-  }
+  for (uint8_t b : bytes) AppendScreenByte(out, b);
   size_t done = 0;
   while (done < out.size()) {
     const ssize_t n = ::write(out_fd_, out.data() + done, out.size() - done);

@@ -31,6 +31,22 @@ class FdOutputSink final : public OutputSink {
   int fd_;
 };
 
+// A terminal that shows UTF-8: the program's code page 437 text is shown as the screen would
+// show it (line-drawing characters as such), as the direct-to-screen console does.
+class Cp437TerminalSink final : public OutputSink {
+ public:
+  explicit Cp437TerminalSink(int fd) : fd_(fd) {}
+  // The number of the program's bytes whose characters reached the terminal.
+  size_t Write(std::span<const uint8_t> bytes) override;
+
+ private:
+  int fd_;
+};
+
+// Whether text written to `fd` reaches a terminal that shows UTF-8: a terminal, and a locale
+// (LC_ALL, LC_CTYPE, LANG, the first that is set) that names UTF-8 or is not set at all.
+bool IsUtf8Terminal(int fd);
+
 class StringOutputSink final : public OutputSink {
  public:
   size_t Write(std::span<const uint8_t> bytes) override {

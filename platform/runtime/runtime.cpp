@@ -108,7 +108,10 @@ std::optional<std::string> Runtime::GetEnv(const std::string& name) const {
 
 void* Runtime::GetMem(uint32_t size, std::source_location loc) {
   void* block = heap_.Allocate(size);
-  if (!block) RunError(203, loc);
+  if (!block) {
+    failure_ = Failure{203, {}, {}, size};
+    RunError(203, loc);
+  }
   return block;
 }
 
@@ -137,7 +140,10 @@ bool Runtime::WriteOutput(std::string_view text) {
 }
 
 void Runtime::Write(std::string_view text) {
-  if (!WriteOutput(text)) RunError(101);
+  if (!WriteOutput(text)) {
+    failure_ = Failure{101, {}, "standard output", 0};
+    RunError(101);
+  }
 }
 
 void Runtime::WriteLn(std::string_view text) {
@@ -168,14 +174,87 @@ void Runtime::RunError(uint16_t code, std::source_location loc) {
   if (error_code_ == 0) {
     error_code_ = code;
     error_report_ = "Runtime error " + std::to_string(code) + " at " + ErrorLocation(loc) + ".\r\n";
+    error_explanation_ = ErrorExplanation(code);
   }
   Halt(code);
+}
+
+namespace {
+
+std::string_view ErrorMeaning(uint16_t code) {
+  switch (code) {
+    case 1: return "invalid function";
+    case 2: return "file not found";
+    case 3: return "path not found";
+    case 4: return "too many open files";
+    case 5: return "access denied";
+    case 6: return "invalid handle";
+    case 8: return "not enough memory";
+    case 12: return "invalid access code";
+    case 15: return "invalid drive";
+    case 18: return "no more files";
+    case 21: return "drive not ready";
+    case 29: return "write fault";
+    case 30: return "read fault";
+    case 80: return "file exists";
+    case 100: return "read error (the file ended early)";
+    case 101: return "write error (the disk is full or the device gone)";
+    case 102: return "file not assigned";
+    case 103: return "file not open";
+    case 203: return "not enough memory";
+    default: return "error";
+  }
+}
+
+}  // namespace
+
+// Where a DOS name leads on the host; for a name in a folder that does not exist, the part that
+// does exist followed by the rest as given.
+std::string Runtime::HostPathOf(const std::string& dos_name) const {
+  std::string host;
+  if (m_.dos.HostPath(dos_name, host) == 0 || !host.empty()) return host;
+  std::string full;
+  if (m_.dos.FullPath(dos_name, full) != 0) return {};
+  std::string rest;
+  for (size_t cut = full.find_last_of('\\'); cut != std::string::npos && cut > 0;
+       cut = full.find_last_of('\\', cut - 1)) {
+    const std::string parent = full.substr(0, cut);
+    rest = full.substr(cut);
+    if (m_.dos.HostPath(parent.size() == 2 ? parent + "\\" : parent, host) == 0) {
+      for (char& c : rest) c = c == '\\' ? '/' : c;
+      if (!host.empty() && host.back() == '/') host.pop_back();
+      return host + rest;
+    }
+  }
+  return {};
+}
+
+std::string Runtime::ErrorExplanation(uint16_t code) const {
+  std::string line = host_program_path_.substr(host_program_path_.find_last_of('/') + 1);
+  if (line.empty()) line = "program";
+  line += ": ";
+  if (failure_.code == code) {
+    if (!failure_.dos_name.empty()) {
+      const std::string host = HostPathOf(failure_.dos_name);
+      line += failure_.dos_name + (host.empty() ? "" : " (" + host + ")") + ": ";
+    } else if (!failure_.device.empty()) {
+      line += failure_.device + ": ";
+    } else if (failure_.bytes != 0) {
+      line += "a memory request of " + std::to_string(failure_.bytes) + " bytes: ";
+    }
+  }
+  line += std::string(ErrorMeaning(code));
+  line += code < 100 ? " (DOS error " : " (run-time error ";
+  line += std::to_string(code) + ")";
+  return line;
 }
 
 void Runtime::WritePendingErrorReport() {
   // The report itself may fail to reach a full device; the exit code still tells.
   if (!error_report_.empty()) WriteOutput(error_report_);
+  if (!error_explanation_.empty()) std::fprintf(stderr, "%s\n", error_explanation_.c_str());
   error_report_.clear();
+  error_explanation_.clear();
   error_code_ = 0;
 }
 
@@ -191,6 +270,8 @@ int RunProgram(Machine& m, const ProgramMain& main_routine) {
   } catch (const ProgramExit& e) {
     code = e.code;
   }
+  // Asked to end while its child ran: the program ends as the signal would have ended it.
+  if (const int sig = m.kernel.EndingSignal()) code = 128 + sig;
   m.runtime.RunExitProcs();
   // The terminal is the user's again before the error report is written to it.
   m.ReleaseDisplay();

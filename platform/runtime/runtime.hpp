@@ -7,6 +7,7 @@
 #include <optional>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/runtime/heap.hpp"
@@ -52,8 +53,12 @@ class Runtime {
     return r;
   }
   uint16_t PendingIOResult() const { return in_out_res_; }
-  void SetIOResult(uint16_t code) {
-    if (in_out_res_ == 0) in_out_res_ = code;
+  // `dos_name` is the file the failing operation was on: a run-time error stop with this code
+  // names it on the host's standard error.
+  void SetIOResult(uint16_t code, std::string_view dos_name = {}) {
+    if (in_out_res_ != 0) return;
+    in_out_res_ = code;
+    failure_ = Failure{code, std::string(dos_name), {}, 0};
   }
   // Ends the program with a run-time error when an I/O result is pending (checked I/O).
   void CheckIO(std::source_location loc = std::source_location::current());
@@ -67,6 +72,10 @@ class Runtime {
   // tell by it that they run after a failure. The stop's report is written after them.
   uint16_t ErrorCode() const { return error_code_; }
   void WritePendingErrorReport();
+  // The line a run-time error stop writes to the host's standard error besides its console
+  // line: the program, what failed (the file, by its DOS name and host path, or the memory
+  // request) and what the code means.
+  std::string ErrorExplanation(uint16_t code) const;
 
   // Writes text to the standard output handle, as Write and WriteLn do (line end CR LF). A
   // write that does not arrive whole (a redirection to a full disk) is run-time error 101.
@@ -82,6 +91,7 @@ class Runtime {
 
  private:
   void BuildPspAndEnvironment(uint16_t program_paragraphs);
+  std::string HostPathOf(const std::string& dos_name) const;
   bool WriteOutput(std::string_view text);
 
   Machine& m_;
@@ -94,10 +104,19 @@ class Runtime {
   std::vector<std::function<void()>> exit_procs_;
   uint16_t error_code_ = 0;
   std::string error_report_;
+  std::string error_explanation_;
+  // The last failure seen: a file operation's, or a memory request's (`bytes`).
+  struct Failure {
+    uint16_t code = 0;
+    std::string dos_name;
+    std::string device;
+    uint32_t bytes = 0;
+  } failure_;
 };
 
 // Runs a program's main routine: returns its exit code, or the code it ended with through
-// Halt or a run-time error. Exit procedures have run and standard output is flushed.
+// Halt or a run-time error; 128 + the signal's number when an ending signal came while a child
+// ran (DosKernel::EndingSignal). Exit procedures have run and standard output is flushed.
 using ProgramMain = std::function<int(Machine&, const std::vector<std::string>&)>;
 int RunProgram(Machine& m, const ProgramMain& main_routine);
 

@@ -1,12 +1,16 @@
 // The built program run on synthetic viewer executables: console output and patched files.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "quirncfg_run.hpp"
+#include "tests/support/started_process.hpp"
 #include "viewer_exe.hpp"
 
 namespace quirn::cfgcomp::test {
@@ -172,6 +176,85 @@ TEST(QuirnCfgEndToEnd, ReadOnlyExecutableGivesTheIoResult) {
                        "QUIRN.EXE ... Failed!\r\n  ERROR: Couldn't write cfg correctly! (IOResult: 5) !EXE may be "
                        "corrupted!\x07\r\n" + kDone);
   EXPECT_EQ(p.Read("QUIRN.EXE"), exe.Build());
+}
+
+// The patch goes into a copy that takes the executable's place only when complete: a disk that
+// fills or a write that fails leaves the executable byte for byte as it was, with its mode.
+TEST(QuirnCfgEndToEnd, AFailedWriteLeavesTheExecutableAsItWas) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    int io_result;
+  } cases[] = {
+      {"disk full at the start", {{"QUIRN_DISK_FULL_AFTER", "0"}}, 101},
+      {"disk full in the copy", {{"QUIRN_DISK_FULL_AFTER", "1500"}}, 101},
+      {"disk full in the tables", {{"QUIRN_DISK_FULL_AFTER", std::to_string(exe.Build().size() + 2)}}, 1},
+      {"writes fail", {{"QUIRN_FAIL_WRITE", "QUIRN.EXE"}}, 29},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.Write("QUIRN.EXE", exe.Build());
+    ::chmod(p.path("QUIRN.EXE").c_str(), 0751);
+    const auto r = p.Run({}, "", c.env);
+    EXPECT_EQ(r.out, Banner() + p.parsing() + kNoText + kWriting + "   " + p.dos_dir() +
+                         "QUIRN.EXE ... Failed!\r\n  ERROR: Couldn't write cfg correctly! (IOResult: " +
+                         std::to_string(c.io_result) + ") !EXE may be corrupted!\x07\r\n" + kDone);
+    EXPECT_EQ(p.Read("QUIRN.EXE"), exe.Build());
+    struct stat st {};
+    ASSERT_EQ(::stat(p.path("QUIRN.EXE").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+    EXPECT_FALSE(quirn::test::HoldsHiddenFile(p.dir.path()));
+  }
+  // Configured in the end, it keeps its mode.
+  const auto r = p.Run();
+  EXPECT_EQ(p.Read("QUIRN.EXE"), Patched(exe, DefaultRecord()));
+  struct stat st {};
+  ASSERT_EQ(::stat(p.path("QUIRN.EXE").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
+}
+
+// SIGINT, SIGTERM or SIGHUP in the middle of the patch: the executable comes through byte for byte.
+TEST(QuirnCfgEndToEnd, AnEndingSignalWhileWritingLeavesTheExecutableAsItWas) {
+  ProgramFolder p;
+  ViewerExe exe;
+  exe.record_pos = 30000000;
+  exe.table_start = exe.record_pos + 1000;
+  const std::string original = exe.Build();
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(sig));
+    const auto prepare = [&] { p.Write("QUIRN.EXE", original); };
+    EXPECT_EQ(quirn::test::SignalMidWrite(p.dir.path(), {p.program()}, sig, prepare, {{"PATH", "/nonexistent"}}),
+              128 + sig);
+    EXPECT_TRUE(p.Read("QUIRN.EXE") == original);
+    EXPECT_FALSE(quirn::test::HoldsHiddenFile(p.dir.path()));
+  }
+}
+
+// A name is held in 255 characters: a longer one is refused before anything is written, rather
+// than cut to the name of another file.
+TEST(QuirnCfgEndToEnd, NamesLongerThan255CharactersAreRefused) {
+  ProgramFolder p;
+  const ViewerExe exe;
+  p.Write("QUIRN.EXE", exe.Build());
+  for (const size_t length : {256u, 300u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'v') + ".exe";
+    p.Write(name.substr(0, 255), exe.Build());
+    const auto r = p.Run({name});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, Banner() + "*ERROR: Executable name longer than 255 characters!\x07\r\n");
+    EXPECT_EQ(p.Read(name.substr(0, 255)), exe.Build());
+    EXPECT_EQ(p.Read("QUIRN.EXE"), exe.Build());
+  }
+  // Short itself, but longer than 255 characters as a full path.
+  const std::string deep = std::string(250, 'f');
+  std::filesystem::create_directory(p.path(deep));
+  p.Write(deep + "/view.exe", exe.Build());
+  const auto r = p.Run({"view.exe"}, p.path(deep));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(p.Read(deep + "/view.exe"), exe.Build());
 }
 
 TEST(QuirnCfgEndToEnd, TextWithoutSectionsAbortsWithNothingWritten) {

@@ -1,6 +1,6 @@
 // The adaptive code model against the plainly written reference, through the first halving
 // of the counts and beyond, and the fixed position code.
-#include "selfshow/code_model.hpp"
+#include "selfshow/format/code_model.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <random>
 
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "viewmod/decompress_text.hpp"
 
 namespace quirn::test {

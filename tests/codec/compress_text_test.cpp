@@ -1,6 +1,6 @@
 // The compressor: its parse, its calls of the read and write routines, its failures and its
 // work area.
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "selfshow/stream_writer.hpp"
+#include "selfshow/compressor/stream_writer.hpp"
 #include "tests/codec/codec_fixture.hpp"
 #include "tests/codec/reference_stream.hpp"
 

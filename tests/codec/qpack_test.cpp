@@ -1,10 +1,17 @@
 // The qpack tool, run as a program: round trips, extraction from self-viewing executables and
 // its refusals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "tests/codec/codec_fixture.hpp"
+#include "tests/support/started_process.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace quirn::test {
@@ -100,6 +107,79 @@ TEST(Qpack, ReportsFileAndStreamFailuresAndLeavesNoOutput) {
     EXPECT_FALSE(FileExists(dir / "out")) << c.args[1];
   }
   EXPECT_EQ(ReadFile(dir / "text"), "some text");
+}
+
+// A run that fails leaves an existing output exactly as it was, names the file at fault, and
+// never removes what is not a regular file.
+TEST(Qpack, AFailedRunLeavesAnExistingOutputAsItWas) {
+  TempDir dir;
+  const std::string text = WordText(400000, 36);
+  WriteFile(dir / "big.txt", text);
+  const std::string stream = Compress(WordText(30000, 32));
+  WriteFile(dir / "cut", stream.substr(0, stream.size() / 2));
+  WriteFile(dir / "packed", Compress(text));
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  // Someone reads the FIFO, so that opening it for writing does not wait.
+  const int reader = ::open((dir / "fifo").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string precious = "precious\n";
+  // The host refuses to let a file grow past 40 blocks: the disk is full.
+  const std::string full_disk = "trap '' XFSZ; ulimit -f 40; exec \"$0\" \"$@\"";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool full_disk;
+    int exit_code;
+    std::string message;
+  } cases[] = {
+      {"damaged stream", {"d", "cut", "out.txt"}, false, 3, "the stream ends before its end marker: cut"},
+      {"full disk compressing", {"c", "big.txt", "out.txt"}, true, 2, "write error: out.txt"},
+      {"full disk decompressing", {"d", "packed", "out.txt"}, true, 2, "write error: out.txt"},
+      {"damaged stream into a FIFO", {"d", "cut", "fifo"}, false, 3, "the stream ends before its end marker: cut"},
+      {"damaged stream into a device", {"d", "cut", "dev"}, false, 3, "the stream ends before its end marker: cut"},
+  };
+  // A null device of our own (only where device nodes can be made): removing /dev/null itself
+  // would break the machine for everyone.
+  const bool device = ::mknod((dir / "dev").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.args[2] == "dev" && !device) continue;
+    WriteFile(dir / "out.txt", precious);
+    std::vector<std::string> argv{BinPath("qpack")};
+    if (c.full_disk) argv.insert(argv.begin(), {"/bin/sh", "-c", full_disk});
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult r = test::Run(argv, dir.path());
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.err, "qpack: " + c.message + "\n");
+    EXPECT_EQ(ReadFile(dir / "out.txt"), precious);
+    EXPECT_FALSE(HoldsHiddenFile(dir.path()));
+  }
+  struct stat st {};
+  EXPECT_TRUE(::stat((dir / "fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+  if (device) {
+    EXPECT_TRUE(::stat((dir / "dev").c_str(), &st) == 0 && S_ISCHR(st.st_mode));
+  }
+  ::close(reader);
+}
+
+// SIGINT, SIGTERM or SIGHUP while the output is being written: the run ends by the signal and an
+// existing output comes through byte for byte.
+TEST(Qpack, AnEndingSignalWhileWritingLeavesAnExistingOutputAsItWas) {
+  TempDir dir;
+  const std::string text = WordText(3000000, 37);
+  WriteFile(dir / "big.txt", text);
+  WriteFile(dir / "packed", Compress(text));
+  const std::string precious = "precious\n";
+  for (const char* command : {"c", "d"}) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(command) + " " + ::strsignal(sig));
+      const auto prepare = [&] { WriteFile(dir / "out.txt", precious); };
+      const std::string in = std::string(command) == "c" ? "big.txt" : "packed";
+      EXPECT_EQ(SignalMidWrite(dir.path(), {BinPath("qpack"), command, in, "out.txt"}, sig, prepare), 128 + sig);
+      EXPECT_EQ(ReadFile(dir / "out.txt"), precious);
+      EXPECT_FALSE(HoldsHiddenFile(dir.path()));
+    }
+  }
 }
 
 TEST(Qpack, ExtractsTheTextOfASelfViewingExecutable) {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "selfshow/code_model.hpp"
+#include "selfshow/format/code_model.hpp"
 #include "tests/codec/reference_stream.hpp"
 
 namespace quirn::test {

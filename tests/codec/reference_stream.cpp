@@ -1,6 +1,6 @@
 #include "tests/codec/reference_stream.hpp"
 
-#include "selfshow/code_model.hpp"
+#include "selfshow/format/code_model.hpp"
 
 namespace quirn::test {
 

@@ -75,6 +75,13 @@ TEST_F(PaletteFixture, WithoutVgaThePowerOnColoursAreTaken) {
   ReadTextPalette(*m, t);
   EXPECT_EQ(t[6], (PaletteEntry{0x2A, 0x15, 0x00}));
   EXPECT_EQ(t[9], (PaletteEntry{0x15, 0x15, 0x3F}));
+  // All sixteen are what the VGA itself shows after power-on.
+  const VgaAttributeController attr;
+  const VgaDac dac;
+  for (int i = 0; i < 16; ++i) {
+    const DacColour& c = dac.Entry(attr.PaletteRegister(i));
+    EXPECT_EQ(t[static_cast<size_t>(i)], (PaletteEntry{c.r, c.g, c.b})) << i;
+  }
 }
 
 }  // namespace

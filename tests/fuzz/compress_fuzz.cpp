@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "tests/codec/reference_compressor.hpp"
 #include "tests/codec/reference_stream.hpp"
 #include "tests/fuzz/fuzz_support.hpp"

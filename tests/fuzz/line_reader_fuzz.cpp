@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.hpp"
-#include "txtpack/buffered_reader.hpp"
-#include "txtpack/memory_reader.hpp"
-#include "txtpack/read_line.hpp"
+#include "txtpack/line_reader/buffered_reader.hpp"
+#include "txtpack/line_reader/memory_reader.hpp"
+#include "txtpack/line_reader/read_line.hpp"
 
 namespace {
 
 using quirn::txtpack::BufferedReader;
+using quirn::txtpack::TextReader;
 using quirn::txtpack::LongString;
 using quirn::txtpack::ReadLineSettings;
 
-std::vector<std::string> Lines(BufferedReader& reader, const ReadLineSettings& settings) {
+std::vector<std::string> Lines(TextReader& reader, const ReadLineSettings& settings) {
   std::vector<std::string> lines;
   for (;;) {
     LongString line;
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int code = quirn::RunProgram(m, [&](quirn::Machine& mm, const std::vector<std::string>&) {
     for (const ReadLineSettings& settings : {chosen, ReadLineSettings{}}) {
       BufferedReader file(mm, quirn::ShortString("TEXT.TXT"), window, nullptr, 0, true);
-      quirn::txtpack::MemoryReader memory(mm, reinterpret_cast<uint8_t*>(text.data()),
+      quirn::txtpack::MemoryReader memory(mm.runtime, quirn::FarBytes(text.data()),
                                           static_cast<uint16_t>(text.size()), true);
       const std::vector<std::string> from_file = Lines(file, settings);
       if (from_file != Lines(memory, settings)) Broken("the file and memory readers cut different lines");

@@ -53,15 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   if (code != 0) Broken("the module stopped with " + std::to_string(code));
   if (loaded) {
-    Stream stream{data, size, s.TextOffset, {}};
+    Stream stream{data, size, s.file.TextOffset, {}};
     auto work = std::make_unique<uint8_t[]>(quirn::viewmod::DecompressWorkSize());
     const uint16_t result = quirn::viewmod::DecompressText(&stream, Read, Write, work.get());
-    if (result != 0 || stream.out.size() != s.TextSize ||
-        std::memcmp(stream.out.data(), s.TextBuffer, s.TextSize) != 0)
+    if (result != 0 || stream.out.size() != s.file.TextSize ||
+        std::memcmp(stream.out.data(), s.view.TextBuffer.Near(), s.file.TextSize) != 0)
       Broken("an accepted text is not what its stream holds");
   }
-  s.reader.reset();
-  if (s.TextBuffer) m.runtime.FreeMem(s.TextBuffer, s.TextSize);
+  s.view.reader.reset();
+  if (!s.view.TextBuffer.IsNull()) m.runtime.FreeMem(s.view.TextBuffer.Near(), s.file.TextSize);
   quirn::fuzz::CheckLeftClean(m);
   return 0;
 }

@@ -1,10 +1,15 @@
 // Opening, creating and handle I/O.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <iterator>
+#include <set>
 
 #include "tests/platform_dos/dos_fixture.hpp"
+#include "tests/support/started_process.hpp"
 
 namespace quirn::dos {
 namespace {
@@ -94,9 +99,9 @@ TEST_F(DosFiles, CreateKeepsTheGivenNameAndTruncatesWhatExists) {
 }
 
 TEST_F(DosFiles, ZeroByteWriteCutsOrExtendsAtThePosition) {
+  Put("f.bin", "abcdefgh");
   Handle h = 0;
-  ASSERT_EQ(dos->Create("f.bin", 0, h), kOk);
-  ASSERT_EQ(WriteText(h, "abcdefgh"), kOk);
+  ASSERT_EQ(dos->Open("f.bin", Access::kReadWrite, h), kOk);
   uint32_t pos = 0;
   ASSERT_EQ(dos->Seek(h, 3, SeekFrom::kStart, pos), kOk);
   ASSERT_EQ(WriteText(h, ""), kOk);
@@ -178,6 +183,104 @@ TEST_F(DosFiles, CreateUniqueMakesFreshNamesInTheDirectory) {
   std::string name;
   Handle h = 0;
   EXPECT_EQ(dos->CreateUnique("NODIR\\", 0, name, h), kPathNotFound);
+}
+
+// Two machines started in the same second by the same process begin their series elsewhere,
+// so that nobody can take the names beforehand.
+TEST_F(DosFiles, CreateUniqueSeriesStartWhereNobodyCanForeseeThem) {
+  std::set<std::string> first_names;
+  for (int i = 0; i < 4; ++i) {
+    const std::string dir = "u" + std::to_string(i);
+    ASSERT_EQ(::mkdir(Host(dir).c_str(), 0777), 0);
+    DosServices other(Settings{}, out);
+    std::string full;
+    Handle h = 0;
+    ASSERT_EQ(other.CreateUnique(dir, 0, full, h), kOk);
+    other.Close(h);
+    first_names.insert(full.substr(dir.size() + 1));
+  }
+  EXPECT_EQ(first_names.size(), 4u);
+}
+
+// A created file takes its name when its last handle is closed; every other way out leaves the
+// older file exactly as it was and nothing of the new one.
+TEST_F(DosFiles, ACreatedFileReplacesTheOldOneOnlyWhenClosed) {
+  enum class End { kClose, kDelete, kAbandon, kServicesGone };
+  const struct {
+    const char* what;
+    bool existing;
+    End end;
+  } cases[] = {
+      {"closed over an older file", true, End::kClose},       {"closed, new", false, End::kClose},
+      {"deleted while open", true, End::kDelete},            {"deleted while open, new", false, End::kDelete},
+      {"abandoned", true, End::kAbandon},                    {"abandoned, new", false, End::kAbandon},
+      {"the program ended without a close", true, End::kServicesGone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"out.txt", "OUT.TXT"}) ::unlink(Host(name).c_str());
+    if (c.existing) {
+      Put("out.txt", "the older file");
+      ASSERT_EQ(::chmod(Host("out.txt").c_str(), 0640), 0);
+    }
+    Handle h = 0;
+    ASSERT_EQ(dos->Create("OUT.TXT", 0, h), kOk);
+    ASSERT_EQ(WriteText(h, "the new file"), kOk);
+    EXPECT_EQ(Content("OUT.TXT"), c.existing ? "the older file" : "error 2");
+    switch (c.end) {
+      case End::kClose:
+        EXPECT_EQ(dos->Close(h), kOk);
+        break;
+      case End::kDelete:
+        EXPECT_EQ(dos->Delete("OUT.TXT"), kOk);
+        EXPECT_EQ(dos->Close(h), kOk);
+        break;
+      case End::kAbandon:
+        EXPECT_EQ(dos->Abandon(h), kOk);
+        break;
+      case End::kServicesGone:
+        dos.reset();
+        break;
+    }
+    const bool replaced = c.end == End::kClose;
+    if (replaced || c.existing) {
+      EXPECT_EQ(test::ReadFile(Host(c.existing ? "out.txt" : "OUT.TXT")), replaced ? "the new file" : "the older file");
+    } else {
+      EXPECT_FALSE(test::FileExists(Host("OUT.TXT")));
+    }
+    if (c.existing) {
+      struct stat st {};
+      ASSERT_EQ(::stat(Host("out.txt").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+    EXPECT_FALSE(test::HoldsHiddenFile(cwd));
+    ASSERT_TRUE(dos || &c == &cases[std::size(cases) - 1]) << "the services are gone only in the last case";
+  }
+}
+
+// A FIFO is written in place and never removed; a link is followed to the file it names.
+TEST_F(DosFiles, CreateWritesFifosInPlaceAndFollowsLinks) {
+  ASSERT_EQ(::mkfifo(Host("fifo").c_str(), 0600), 0);
+  const int reader = ::open(Host("fifo").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Handle h = 0;
+  ASSERT_EQ(dos->Create("FIFO", 0, h), kOk);
+  ASSERT_EQ(WriteText(h, "through"), kOk);
+  char buf[16] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 7);
+  EXPECT_EQ(dos->Delete("FIFO"), kAccessDenied);
+  EXPECT_EQ(dos->Close(h), kOk);
+  struct stat st {};
+  EXPECT_TRUE(::stat(Host("fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+  ::close(reader);
+
+  Put("real.txt", "old");
+  ASSERT_EQ(::symlink("real.txt", Host("link.txt").c_str()), 0);
+  ASSERT_EQ(dos->Create("LINK.TXT", 0, h), kOk);
+  ASSERT_EQ(WriteText(h, "new"), kOk);
+  EXPECT_EQ(dos->Close(h), kOk);
+  EXPECT_TRUE(::lstat(Host("link.txt").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+  EXPECT_EQ(test::ReadFile(Host("real.txt")), "new");
 }
 
 TEST_F(DosFiles, StandardOutputGoesToTheSinkUntilRedirected) {

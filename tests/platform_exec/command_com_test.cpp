@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform_exec/machine_fixture.hpp"
+#include "tests/support/started_process.hpp"
 
 namespace quirn::dos {
 namespace {
@@ -69,6 +73,11 @@ TEST_F(CommandCom, HandsEveryArgumentOnWhole) {
       {{"", "z"}, "[][z]\n"},
       {{"a b", ""}, "[a b][]\n"},
       {{"tab\there", "x"}, "[tab\there][x]\n"},
+      // Quotes, blanks and what a shell would expand stay one argument with their bytes.
+      {{"one\" \"--two"}, "[one\" \"--two]\n"},
+      {{"\"", "\"\"", "a\"\"b"}, "[\"][\"\"][a\"\"b]\n"},
+      {{"\"quoted\"", "end\""}, "[\"quoted\"][end\"]\n"},
+      {{"$HOME", "`id`", "$(id)", "'single'", "back\\slash\\"}, "[$HOME][`id`][$(id)]['single'][back\\slash\\]\n"},
   };
   for (const char* name : {"SHOW.BAT", "SHOW."}) {
     for (const auto& c : cases) {
@@ -78,6 +87,20 @@ TEST_F(CommandCom, HandsEveryArgumentOnWhole) {
       EXPECT_EQ(r.out, c.out) << name << " " << c.out << r.err;
     }
   }
+}
+
+// SIGTERM to the command processor while its program runs reaches the program; the command
+// processor ends after it, as the signal would have ended it.
+TEST_F(CommandCom, AnEndingSignalIsPassedOnToTheProgram) {
+  Script("waiter", "trap 'echo got > waiter.got; kill $!; exit 0' TERM\n/usr/bin/sleep 30 & : > waiter.ready; wait\n");
+  test::StartedProcess p({test::BinPath("COMMAND.COM"), "/C", "WAITER."}, cwd);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!test::FileExists(Host("waiter.ready")) && p.Running() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(test::FileExists(Host("waiter.ready"))) << p.err();
+  ::kill(p.pid(), SIGTERM);
+  EXPECT_EQ(p.Wait(), 128 + SIGTERM) << p.out() << p.err();
+  EXPECT_EQ(test::ReadFile(Host("waiter.got")), "got\n");
 }
 
 TEST_F(CommandCom, WithoutOptionStartsTheUsersShell) {

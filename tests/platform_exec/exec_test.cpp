@@ -75,17 +75,19 @@ TEST_F(Exec, ChildInheritsExactlyTheHandlesOfTheTable) {
          "cat\n"
          "echo seven >&7; echo nine >&9\n"
          "for fd in 3 4 6 8; do if { true >&$fd; } 2>/dev/null; then echo open$fd; else echo closed$fd; fi; done\n");
-  const uint16_t out = OpenFile("out.txt", 0x3C00);
+  // Opened, not created: a created file takes its name only when its last handle is closed.
+  for (const char* name : {"out.txt", "shared.txt", "hidden.txt"}) test::WriteFile(Host(name), "");
+  const uint16_t out = OpenFile("out.txt", 0x3D02);
   const uint16_t in = OpenFile("in.txt", 0x3D00);
   ASSERT_FALSE(Call(0x4600, out, 1).carry);
   ASSERT_FALSE(Call(0x4600, in, 0).carry);
   ASSERT_FALSE(Call(0x3E00, out).carry);
   ASSERT_FALSE(Call(0x3E00, in).carry);
-  const uint16_t seven = OpenFile("shared.txt", 0x3C00);
+  const uint16_t seven = OpenFile("shared.txt", 0x3D02);
   ASSERT_EQ(seven, 5);
   ASSERT_FALSE(Call(0x4600, seven, 7).carry);
   ASSERT_FALSE(Call(0x4600, seven, 9).carry);
-  const uint16_t hidden = OpenFile("hidden.txt", 0x3C00);
+  const uint16_t hidden = OpenFile("hidden.txt", 0x3D02);
   ASSERT_FALSE(Call(0x4600, hidden, 8).carry);
   const FarPtr psp{m->runtime.PspSegment(), 0};
   m->memory.Write8(psp + static_cast<uint16_t>(Psp::kHandleTable + 8), 0xFF);

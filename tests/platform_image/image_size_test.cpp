@@ -11,7 +11,7 @@
 namespace quirn {
 namespace {
 
-ReadAt Over(const std::string& bytes) {
+auto Over(const std::string& bytes) {
   return [&bytes](uint32_t offset, std::span<uint8_t> out) {
     if (offset > bytes.size() || bytes.size() - offset < out.size()) return false;
     std::memcpy(out.data(), bytes.data() + offset, out.size());

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "tests/selfshow/selfshow_fixture.hpp"
 
 namespace quirn::test {

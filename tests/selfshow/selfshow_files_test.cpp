@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "tests/selfshow/selfshow_fixture.hpp"
 
 namespace quirn::test {
@@ -100,6 +100,21 @@ TEST_F(SelfShowTest, NamesLongerThanTheirStringAreRefused) {
   EXPECT_TRUE(from.shown.ends_with("-Searching inputfile...Inputfile name longer than 255 characters!\x07\r\n"))
       << from.shown;
   EXPECT_EQ(files_here(), before);
+  // A destination of 256 characters, given or made from the input's name (254 characters and
+  // ".EXE"), whose first 255 characters would name a file.
+  const std::string long_dest = std::string(251, 'e') + ".EXEX";
+  WriteFile(dir / long_dest.substr(0, 255), "an executable");
+  const std::string no_dot(254, 'n');
+  WriteFile(dir / no_dot, "the text");
+  const size_t with_those = files_here();
+  for (const auto& args : {std::vector<std::string>{"readme.txt", long_dest}, std::vector<std::string>{no_dot}}) {
+    const SelfShowOutcome r = Run(args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.shown.ends_with("ViewerModule...Ok.\r\nERROR: Destination name longer than 255 characters!\x07\r\n"))
+        << r.shown;
+  }
+  EXPECT_EQ(ReadFile(dir / long_dest.substr(0, 255)), "an executable");
+  EXPECT_EQ(files_here(), with_those);
 }
 
 TEST_F(SelfShowTest, AHeapSmallerThanTheModuleCopiesItInRounds) {
@@ -117,15 +132,6 @@ TEST_F(SelfShowTest, AHeapSmallerThanTheModuleCopiesItInRounds) {
   EXPECT_EQ(DecodedText(dir / "README.EXE"), "text");
 }
 
-TEST_F(SelfShowTest, NoMemoryForTheCompressorStopsWithTheModuleCopyInPlace) {
-  WriteFile(dir / "README.TXT", "text");
-  const SelfShowOutcome r = Run({"README.TXT"}, {{"HEAP_SIZE", std::to_string(selfshow::CompressWorkSize() - 1)}});
-  EXPECT_EQ(r.exit_code, 203);
-  EXPECT_TRUE(r.shown.ends_with("-Copying viewer...Ok.\r\n-Compressing inputfile...")) << r.shown;
-  EXPECT_TRUE(r.stdout.starts_with("Runtime error 203 at ")) << r.stdout;
-  EXPECT_EQ(ReadFile(dir / "README.EXE"), module);
-}
-
 TEST_F(SelfShowTest, ADestinationThatCannotBeCreatedFailsTheCopy) {
   WriteFile(dir / "README.TXT", "text");
   const SelfShowOutcome r = Run({"README.TXT", "nofolder\\OUT.EXE"});
@@ -134,39 +140,55 @@ TEST_F(SelfShowTest, ADestinationThatCannotBeCreatedFailsTheCopy) {
 }
 
 
-// Failures from the copy on: the destination stays after a failed copy and goes after a failed
-// compression.
-TEST_F(SelfShowTest, FailuresWhileWritingTheDestination) {
+// Failures from the copy on leave nothing of the run behind: no destination where there was
+// none, and an older destination byte for byte as it was.
+TEST_F(SelfShowTest, FailuresWhileWritingTheDestinationLeaveNothingBehind) {
   std::string text(30000, '\0');
   uint32_t x = 1;
   for (char& c : text) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);  // hardly compressible
   WriteFile(dir / "README.TXT", text);
+  const std::string older = "an older README.EXE\r\n" + std::string(40000, 'o');
   struct Case {
     const char* what;
     std::map<std::string, std::string> settings;
     std::string shown_tail;
-    std::optional<size_t> left;  // size of the destination left behind, none when removed
+    int exit_code = 1;
+    bool asks = true;  // gets as far as the question about the older file
   } cases[] = {
-      {"disk full during the copy", {{"DISK_FULL_AFTER", "1000"}}, "-Copying viewer...Error!\x07\r\n", 1000},
-      {"writes to the destination fail", {{"FAIL_WRITE", "README.EXE"}}, "-Copying viewer...Error!\x07\r\n", 0},
+      {"disk full during the copy", {{"DISK_FULL_AFTER", "1000"}}, "-Copying viewer...Error!\x07\r\n"},
+      {"writes to the destination fail", {{"FAIL_WRITE", "README.EXE"}}, "-Copying viewer...Error!\x07\r\n"},
       {"disk full during the compression", {{"DISK_FULL_AFTER", std::to_string(module.size() + 100)}},
-       "-Copying viewer...Ok.\r\n-Compressing inputfile...Error!\x07\r\n", std::nullopt},
+       "-Copying viewer...Ok.\r\n-Compressing inputfile...Error!\x07\r\n"},
       {"the input cannot be read", {{"FAIL_READ", "README.TXT"}},
-       "-Copying viewer...Ok.\r\n-Compressing inputfile...Error!\x07\r\n", std::nullopt},
+       "-Copying viewer...Ok.\r\n-Compressing inputfile...Error!\x07\r\n"},
+      {"no memory for the compressor", {{"HEAP_SIZE", std::to_string(selfshow::CompressWorkSize() - 1)}},
+       "-Copying viewer...Ok.\r\n-Compressing inputfile...", 203},
       {"the own file cannot be read", {{"FAIL_READ", "SELFSHOW.EXE"}},
-       "-Checking EXE-Header...EXE-Header corrupted!\x07\r\n", std::nullopt},
+       "-Checking EXE-Header...EXE-Header corrupted!\x07\r\n", 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove((dir / "README.EXE").c_str());
-    const SelfShowOutcome r = Run({"README.TXT"}, c.settings);
-    EXPECT_EQ(r.exit_code, 1);
+    SelfShowOutcome r = Run({"README.TXT"}, c.settings);
+    EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_TRUE(r.shown.ends_with(c.shown_tail)) << r.shown;
-    EXPECT_EQ(FileExists(dir / "README.EXE"), c.left.has_value());
-    if (c.left) {
-      EXPECT_EQ(ReadFile(dir / "README.EXE"), module.substr(0, *c.left));
+    if (c.exit_code == 203) {
+      EXPECT_TRUE(r.stdout.starts_with("Runtime error 203 at ")) << r.stdout;
     }
+    EXPECT_FALSE(FileExists(dir / "README.EXE"));
+    if (!c.asks) continue;
+
+    WriteFile(dir / "README.EXE", older);
+    std::string shown;
+    auto run = StartUntilPrompt({"README.TXT"}, shown, c.settings);
+    tty.Type("y");
+    r = run.get();
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_TRUE(r.shown.ends_with(c.shown_tail)) << r.shown;
+    EXPECT_EQ(ReadFile(dir / "README.EXE"), older);
   }
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left behind: " << entry.path();
 }
 
 }  // namespace

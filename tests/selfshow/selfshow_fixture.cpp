@@ -100,8 +100,9 @@ SelfShowOutcome SelfShowTest::Run(const std::vector<std::string>& args,
 }
 
 std::future<SelfShowOutcome> SelfShowTest::StartUntilPrompt(const std::vector<std::string>& args,
-                                                            std::string& shown) {
-  auto run = std::async(std::launch::async, [this, args] { return Run(args); });
+                                                            std::string& shown,
+                                                            const std::map<std::string, std::string>& settings) {
+  auto run = std::async(std::launch::async, [this, args, settings] { return Run(args, settings); });
   shown = tty.ShownUpTo("[YN]");
   // The keys are typed only once the terminal no longer echoes: the run waits for a key then.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -58,7 +58,8 @@ class SelfShowTest : public ::testing::Test {
   SelfShowOutcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& settings = {});
   // Starts a run that is going to ask whether to overwrite; returns once the question is shown
   // and the terminal waits for a key, with what was shown so far in `shown`.
-  std::future<SelfShowOutcome> StartUntilPrompt(const std::vector<std::string>& args, std::string& shown);
+  std::future<SelfShowOutcome> StartUntilPrompt(const std::vector<std::string>& args, std::string& shown,
+                                                const std::map<std::string, std::string>& settings = {});
 
   TempDir dir;
   PseudoTerminal tty;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "tests/selfshow/selfshow_fixture.hpp"
+#include "tests/support/started_process.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace quirn::test {
@@ -87,6 +91,38 @@ TEST_F(SelfShowProgramTest, AnOverwrittenPrivateFileStaysPrivate) {
   ASSERT_EQ(::chmod((dir / "README.EXE").c_str(), 0600), 0);
   ASSERT_EQ(SelfShow({"readme.txt"}, "y").exit_code, 0);
   EXPECT_EQ(ModeOf(dir / "README.EXE"), 0700u);
+}
+
+// SIGINT, SIGTERM or SIGHUP while the destination is being written: the run ends by the signal
+// and an older destination comes through byte for byte, with nothing of the run beside it.
+TEST_F(SelfShowProgramTest, AnEndingSignalWhileWritingLeavesTheOlderDestinationAsItWas) {
+  std::string text(65535, '\0');
+  uint32_t x = 5;
+  for (char& c : text) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);  // hardly compressible
+  WriteFile(dir / "readme.txt", text);
+  const TempDir answers;
+  WriteFile(answers / "yes", "y");
+  const std::string older = "an older README.EXE";
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(sig));
+    const auto prepare = [&] { WriteFile(dir / "README.EXE", older); };
+    EXPECT_EQ(SignalMidWrite(dir.path(), {dir / "selfshow", "readme.txt"}, sig, prepare, {{"QUIRN_TTY", "/dev/null"}},
+                             answers / "yes"),
+              128 + sig);
+    EXPECT_EQ(ReadFile(dir / "README.EXE"), older);
+    EXPECT_FALSE(HoldsHiddenFile(dir.path()));
+  }
+}
+
+// A destination that is a device is written in place and stays the device.
+TEST_F(SelfShowProgramTest, ADeviceDestinationIsWrittenInPlace) {
+  WriteFile(dir / "readme.txt", "text");
+  const RunResult r = SelfShow({"readme.txt", "/dev/null"}, "y");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_FALSE(HoldsHiddenFile("/dev"));
 }
 
 TEST_F(SelfShowProgramTest, TheHostWithoutItsModuleCreatesNothing) {

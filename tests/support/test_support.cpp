@@ -136,4 +136,15 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
   return r;
 }
 
+RunResult RunDetached(const std::vector<std::string>& argv, const std::string& cwd,
+                      const std::map<std::string, std::string>& env, const std::string& out) {
+  // $0 of the shell's text is the output file. A run that would hang is killed after 30 s.
+  const std::string run = "exec setsid timeout --preserve-status -s KILL 30 \"$@\" </dev/null";
+  std::vector<std::string> shell = {"/bin/sh", "-c", out.empty() ? run : run + " >\"$0\"", out.empty() ? "sh" : out};
+  shell.insert(shell.end(), argv.begin(), argv.end());
+  std::map<std::string, std::string> no_window = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  for (const auto& [k, v] : env) no_window[k] = v;
+  return Run(shell, cwd, no_window);
+}
+
 }  // namespace quirn::test

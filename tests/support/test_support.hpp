@@ -50,4 +50,12 @@ struct RunResult {
 RunResult Run(const std::vector<std::string>& argv, const std::string& cwd = "",
               const std::map<std::string, std::string>& env = {}, const std::string& input = "");
 
+// Run as a program started away from any terminal and window: in a session of its own
+// (setsid), so that it has no controlling terminal, without DISPLAY and WAYLAND_DISPLAY unless
+// `env` gives them, with standard input /dev/null and standard output `out` ("": a pipe read
+// into the result; else the file it names, as `> out` makes it). A run that has not ended
+// after 30 s is killed (exit code 137), so that a program that hangs fails its test.
+RunResult RunDetached(const std::vector<std::string>& argv, const std::string& cwd = "",
+                      const std::map<std::string, std::string>& env = {}, const std::string& out = "");
+
 }  // namespace quirn::test

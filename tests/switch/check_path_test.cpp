@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "switch/path_check.hpp"
+#include "switch/check_path.hpp"
 #include "tests/switch/run_fixture.hpp"
 
 namespace quirn::switcher {

@@ -3,7 +3,8 @@
 
 #include "switch/image_layout.hpp"
 #include "switch/swap_records.hpp"
-#include "switch/swap_storage.hpp"
+#include "switch/prepare_swap.hpp"
+#include "switch/write_swap_image.hpp"
 #include "tests/switch/run_fixture.hpp"
 
 namespace quirn::switcher {

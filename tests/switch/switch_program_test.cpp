@@ -1,9 +1,14 @@
 // The built switcher, started as a host program from its own folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/support/pseudo_terminal.hpp"
+#include "tests/support/started_process.hpp"
 #include "tests/switch/switch_fixture.hpp"
 
 namespace quirn::switcher {
@@ -13,12 +18,18 @@ class SwitchProgramTest : public SwitchFixture {
  protected:
   test::RunResult RunBuilt(const std::vector<std::string>& params, std::map<std::string, std::string> vars,
                            const std::string& input = "\r\n") {
+    return test::Run(BuiltCommand(params), cwd, BuiltVars(std::move(vars)), input);
+  }
+  std::vector<std::string> BuiltCommand(const std::vector<std::string>& params) {
     std::filesystem::copy_file(test::BinPath("switch"), cwd + "/SWITCH", std::filesystem::copy_options::overwrite_existing);
-    vars["TMP"] = cwd_dos + "\\SWAP";
-    vars["QUIRN_CLOCK"] = "virtual";
     std::vector<std::string> argv = {cwd + "/SWITCH"};
     argv.insert(argv.end(), params.begin(), params.end());
-    return test::Run(argv, cwd, vars, input);
+    return argv;
+  }
+  std::map<std::string, std::string> BuiltVars(std::map<std::string, std::string> vars) const {
+    vars["TMP"] = cwd_dos + "\\SWAP";
+    vars["QUIRN_CLOCK"] = "virtual";
+    return vars;
   }
 };
 
@@ -70,6 +81,28 @@ TEST_F(SwitchProgramTest, ClearingTheScreenClearsTheTerminalBeforeTheChildRuns) 
   }
 }
 
+// Away from any terminal, with standard input at its end, the pause after a run cannot get a
+// key: it takes Enter and says so; with a key to come it waits for that key as before.
+TEST_F(SwitchProgramTest, ThePauseAfterARunWithoutAKeyboardAssumesEnter) {
+  Menu({"0", "00,;REC. paused"});
+  Child("rec");
+  std::filesystem::copy_file(test::BinPath("switch"), cwd + "/SWITCH", std::filesystem::copy_options::overwrite_existing);
+  const std::map<std::string, std::string> vars = {{"TMP", cwd_dos + "\\SWAP"}, {"QUIRN_CLOCK", "virtual"}};
+  const test::RunResult r = test::RunDetached({cwd + "/SWITCH"}, cwd, vars);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "no keyboard: Enter assumed\n");
+  EXPECT_EQ(Seen("rec", "args"), "paused\n");
+  EXPECT_EQ(ListSwap(), "");
+
+  test::WriteFile(cwd + "/keys.txt", "5000 press Space\n");
+  std::map<std::string, std::string> keyed = vars;
+  keyed["QUIRN_INPUT"] = cwd + "/keys.txt";
+  const test::RunResult waited = test::RunDetached({cwd + "/SWITCH"}, cwd, keyed);
+  EXPECT_EQ(waited.exit_code, 0) << waited.err;
+  EXPECT_EQ(waited.err, "");
+}
+
 TEST_F(SwitchProgramTest, ReportsAFailureAndReadsTheEnterLine) {
   Menu({"0", "00,NOSUCH.EXE"});
   const test::RunResult r = RunBuilt({}, {});
@@ -84,6 +117,40 @@ TEST_F(SwitchProgramTest, AProgramThatStaysResidentEndsTheSwitcherWith255) {
   EXPECT_EQ(r.exit_code, 255);
   EXPECT_TRUE(test::FileExists(cwd + "/rec.args"));
   EXPECT_EQ(ListSwap(), "");
+}
+
+// SIGINT, SIGTERM or SIGHUP to the switcher while its program runs: the program gets it, the
+// switcher waits for the program's end, comes back whole (its swap file read and removed) and
+// ends with 128 + the signal's number.
+TEST_F(SwitchProgramTest, AnEndingSignalIsPassedOnAndTheSwapFileRemoved) {
+  Menu({"0", "00,WAITER."});
+  Child("waiter", 0,
+        "echo $$ > waiter.pid\n"
+        "for s in INT TERM HUP; do trap \"echo $s > waiter.got; kill \\$!; exit 0\" $s; done\n"
+        "/usr/bin/sleep 30 & : > waiter.ready; wait\n");
+  test::WriteFile(cwd + "/enter.txt", "\r\n");
+  const struct {
+    int sig;
+    const char* name;
+  } cases[] = {{SIGINT, "INT"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(cwd + "/waiter.ready");
+    std::filesystem::remove(cwd + "/waiter.got");
+    test::StartedProcess p(BuiltCommand({}), cwd, BuiltVars({{"QUIRN_EMS", "0"}, {"QUIRN_XMS", "0"}}),
+                           cwd + "/enter.txt");
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!test::FileExists(cwd + "/waiter.ready") && p.Running() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(test::FileExists(cwd + "/waiter.ready")) << p.err();
+    EXPECT_NE(ListSwap(), "");  // the switcher is swapped out to its file
+    ::kill(p.pid(), c.sig);
+    EXPECT_EQ(p.Wait(), 128 + c.sig) << p.out() << p.err();
+    EXPECT_EQ(Seen("waiter", "got"), std::string(c.name) + "\n");
+    EXPECT_EQ(ListSwap(), "");
+    const pid_t waiter = std::stoi(Seen("waiter", "pid"));
+    EXPECT_NE(::kill(waiter, 0), 0);  // ended and reaped
+  }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "txtpack/buffered_reader.hpp"
+#include "txtpack/line_reader/buffered_reader.hpp"
 
 #include <regex>
 
 #include "tests/txtpack/txtpack_fixture.hpp"
-#include "txtpack/memory_reader.hpp"
+#include "txtpack/line_reader/memory_reader.hpp"
 
 namespace quirn::txtpack {
 namespace {
@@ -16,7 +16,7 @@ std::string Pattern(size_t n) {
   return s;
 }
 
-std::string ReadAll(BufferedReader& r) {
+std::string ReadAll(TextReader& r) {
   std::string got;
   while (!r.AtEnd) {
     uint8_t c = 0;
@@ -200,7 +200,7 @@ TEST_F(BufferedReaderTest, FailuresHaltOrAreRecorded) {
 
 TEST_F(BufferedReaderTest, AReaderOverMemoryNeedsNoFile) {
   std::string text = "line one\r\nline two";
-  MemoryReader r(*m, reinterpret_cast<uint8_t*>(text.data()), static_cast<uint16_t>(text.size()), false);
+  MemoryReader r(m->runtime, FarBytes(text.data()), static_cast<uint16_t>(text.size()), false);
   EXPECT_TRUE(r.Opened);
   EXPECT_TRUE(r.LastBlock);
   EXPECT_TRUE(r.ExternalBuffer);
@@ -225,7 +225,7 @@ TEST_F(BufferedReaderTest, AReaderOverMemoryNeedsNoFile) {
   EXPECT_FALSE(r.Opened);
   EXPECT_EQ(m->runtime.heap().Used(), 0u);
 
-  MemoryReader empty(*m, nullptr, 0, true);
+  MemoryReader empty(m->runtime, FarBytes(), 0, true);
   EXPECT_TRUE(empty.AtEnd);
 }
 

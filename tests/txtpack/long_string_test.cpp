@@ -1,4 +1,4 @@
-#include "txtpack/long_string.hpp"
+#include "txtpack/line_reader/long_string.hpp"
 
 #include "tests/txtpack/txtpack_fixture.hpp"
 

@@ -1,7 +1,8 @@
-#include "txtpack/read_line.hpp"
+#include "txtpack/line_reader/read_line.hpp"
 
 #include "tests/txtpack/txtpack_fixture.hpp"
-#include "txtpack/memory_reader.hpp"
+#include "txtpack/line_reader/buffered_reader.hpp"
+#include "txtpack/line_reader/memory_reader.hpp"
 
 namespace quirn::txtpack {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 using ReadLineTest = TxtpackFixture;
 using Lines = std::vector<std::string>;
 
-Lines ReadLines(BufferedReader& r, const ReadLineSettings& settings = {}) {
+Lines ReadLines(TextReader& r, const ReadLineSettings& settings = {}) {
   Lines lines;
   LongString line;
   while (!r.AtEnd) {
@@ -22,7 +23,7 @@ Lines ReadLines(BufferedReader& r, const ReadLineSettings& settings = {}) {
 }
 
 Lines LinesOf(Machine& m, std::string text, const ReadLineSettings& settings = {}) {
-  MemoryReader r(m, reinterpret_cast<uint8_t*>(text.data()), static_cast<uint16_t>(text.size()), true);
+  MemoryReader r(m.runtime, FarBytes(text.data()), static_cast<uint16_t>(text.size()), true);
   return ReadLines(r, settings);
 }
 
@@ -142,7 +143,7 @@ TEST_F(ReadLineTest, TheLimitFollowsTheLargestFreeBlock) {
 
 TEST_F(ReadLineTest, HoldsOnlyTheLineOnTheHeap) {
   std::string text = "abc\r\ndef";
-  MemoryReader r(*m, reinterpret_cast<uint8_t*>(text.data()), static_cast<uint16_t>(text.size()), true);
+  MemoryReader r(m->runtime, FarBytes(text.data()), static_cast<uint16_t>(text.size()), true);
   LongString line;
   ReadLine(line, r);
   EXPECT_EQ(line.View(), "abc");

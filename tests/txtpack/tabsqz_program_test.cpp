@@ -1,12 +1,16 @@
 // Runs of the built program: console bytes, exit codes and output files, and packed texts
 // checked against GNU expand.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <regex>
 
+#include "tests/support/started_process.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace quirn::txtpack {
@@ -82,22 +86,84 @@ TEST_F(TabSqzProgramTest, StopsAndRefusals) {
   }
 }
 
-TEST_F(TabSqzProgramTest, AFailedWriteKeepsWhatWasWritten) {
+// A disk that fills, whether the host says so or the fault setting: the run ends with the write
+// error and leaves nothing of its output; an older output comes through byte for byte.
+TEST_F(TabSqzProgramTest, AFailedWriteLeavesNoOutputAndTheOlderFileAsItWas) {
   std::string in;
-  for (int i = 0; i < 2000; ++i) in += "line " + std::to_string(i) + "        end\r\n";
+  for (int i = 0; i < 20000; ++i) in += "line " + std::to_string(i) + "        end\r\n";
   test::WriteFile(dir / "in.txt", in);
-  ASSERT_EQ(Tabsqz({"in.txt", "full.txt"}).exit_code, 0);
-  const std::string full = test::ReadFile(dir / "FULL.TXT");
-  // The host refuses to let the file grow past a limit: the write comes up short.
-  const test::RunResult r = test::Run(
-      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" in.txt out.txt", test::BinPath("tabsqz")},
-      dir.path());
-  EXPECT_EQ(r.exit_code, 101) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("with Level 1\\.\\.\\.Runtime error 101 at "))) << r.out;
-  const std::string out = test::ReadFile(dir / "OUT.TXT");
-  EXPECT_GT(out.size(), 0u);
-  EXPECT_LT(out.size(), full.size());
-  EXPECT_EQ(out, full.substr(0, out.size()));
+  const std::string older = "the older output\r\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    std::map<std::string, std::string> env;
+  } cases[] = {
+      // The host refuses to let the file grow past a limit: the write comes up short.
+      {"host limit", {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 40; exec \"$0\" in.txt out.txt", test::BinPath("tabsqz")}, {}},
+      {"fault setting", {test::BinPath("tabsqz"), "in.txt", "out.txt"}, {{"QUIRN_DISK_FULL_AFTER", "70000"}}},
+  };
+  for (const auto& c : cases) {
+    for (const bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (existing ? ", existing output" : ", no output yet"));
+      std::filesystem::remove(dir / "out.txt");
+      if (existing) test::WriteFile(dir / "out.txt", older);
+      const test::RunResult r = test::Run(c.argv, dir.path(), c.env);
+      EXPECT_EQ(r.exit_code, 101) << r.out;
+      EXPECT_TRUE(std::regex_search(r.out, std::regex("with Level 1\\.\\.\\.Runtime error 101 at "))) << r.out;
+      if (existing) {
+        EXPECT_EQ(test::ReadFile(dir / "out.txt"), older);
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+      }
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), existing ? 2 : 1);
+    }
+  }
+}
+
+// SIGINT, SIGTERM or SIGHUP while the output is being written: the run ends by the signal and
+// the older output comes through byte for byte, with nothing of the run left beside it.
+TEST_F(TabSqzProgramTest, AnEndingSignalWhileWritingLeavesTheOlderOutputAsItWas) {
+  std::string in;
+  for (int i = 0; i < 300000; ++i) in += "line " + std::to_string(i) + "        end\r\n";
+  test::WriteFile(dir / "in.txt", in);
+  const std::string older = "the older output\r\n";
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(sig));
+    const auto prepare = [&] { test::WriteFile(dir / "out.txt", older); };
+    EXPECT_EQ(test::SignalMidWrite(dir.path(), {test::BinPath("tabsqz"), "in.txt", "out.txt"}, sig, prepare), 128 + sig);
+    EXPECT_EQ(test::ReadFile(dir / "out.txt"), older);
+    EXPECT_FALSE(test::HoldsHiddenFile(dir.path()));
+  }
+}
+
+// Names are held in 255 characters: a longer one is refused before any file is touched, rather
+// than cut to the name of another file.
+TEST_F(TabSqzProgramTest, NamesLongerThan255CharactersAreRefused) {
+  test::WriteFile(dir / "in.txt", "a        b\r\n");
+  for (const size_t length : {256u, 300u}) {
+    // The cut name names an existing file, which must stay untouched.
+    const std::string cut_dir(200, 'd');
+    std::filesystem::create_directory(dir / cut_dir);
+    const std::string long_out = cut_dir + "/" + std::string(length - cut_dir.size() - 1, 'o');
+    const std::string cut_name = long_out.substr(0, 255);
+    test::WriteFile(dir / cut_name, "precious");
+    struct Case {
+      std::vector<std::string> args;
+      const char* message;
+    } cases[] = {
+        {{"in.txt", long_out}, "ERROR: Outfile name longer than 255 characters!\r\n"},
+        {{long_out, "new.txt"}, "ERROR: Infile name longer than 255 characters!\r\n"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(length) + " " + c.message);
+      const test::RunResult r = Tabsqz(c.args);
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_TRUE(r.out.ends_with(c.message)) << r.out;
+      EXPECT_EQ(test::ReadFile(dir / cut_name), "precious");
+      EXPECT_FALSE(test::FileExists(dir / "NEW.TXT"));
+    }
+    std::filesystem::remove_all(dir / cut_dir);
+  }
 }
 
 // Started with its standard output closed, the program's messages must not land in the files it

@@ -28,12 +28,12 @@ class LineRingTest : public ::testing::Test {
   ViewerState& Over(const std::string& text, const Layout& layout) {
     s_ = std::make_unique<ViewerState>();
     text_.assign(text.begin(), text.end());
-    s_->TextBuffer = text_.data();
-    s_->TextSize = static_cast<uint16_t>(text.size());
-    s_->reader = std::make_unique<txtpack::MemoryReader>(*m_, text_.data(), s_->TextSize, true);
-    s_->WrapWidth = layout.width;
-    s_->word_wrap = layout.word_wrap;
-    s_->RawDisplay = layout.raw;
+    s_->view.TextBuffer = FarBytes(text_.data());
+    s_->file.TextSize = static_cast<uint16_t>(text.size());
+    s_->view.reader.emplace(m_->runtime, s_->view.TextBuffer, s_->file.TextSize, true);
+    s_->view.WrapWidth = layout.width;
+    s_->view.word_wrap = layout.word_wrap;
+    s_->view.RawDisplay = layout.raw;
     return *s_;
   }
 
@@ -65,7 +65,7 @@ TEST_F(LineRingTest, BackwardReadingFindsTheLinesOfForwardReading) {
     const std::string text = RandomText(rng, 20 + rng() % 400);
     for (const Layout& layout : kLayouts) {
       ViewerState& s = Over(text, layout);
-      s.geo.rows = 3;
+      s.layout.rows = 3;
       // Forward from the start, as the ring fills.
       std::vector<int32_t> starts{0};
       std::vector<int32_t> numbers{1};
@@ -93,7 +93,7 @@ TEST_F(LineRingTest, BackwardReadingFindsTheLinesOfForwardReading) {
         if (!in_line_end || layout.raw) {
           ASSERT_EQ(start, *(it - 1)) << layout.name << " byte " << p;
         }
-        ASSERT_TRUE(std::binary_search(starts.begin(), starts.end(), start) || start == s.TextSize)
+        ASSERT_TRUE(std::binary_search(starts.begin(), starts.end(), start) || start == s.file.TextSize)
             << layout.name << " byte " << p;
       }
     }
@@ -105,14 +105,33 @@ TEST_F(LineRingTest, LastScreenEndsWithTheLastLine) {
   for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\r\n";
   for (const int32_t furthest : {0, 300, 560}) {
     ViewerState& s = Over(text, kLayouts[0]);
-    s.geo.rows = 25;
+    s.layout.rows = 25;
     FillRingFrom(s, 0, 1);
-    s.furthest_pos = LineStartContaining(s, furthest);
-    s.furthest_line = LineNumberAt(s, s.furthest_pos);
+    s.view.furthest_pos = LineStartContaining(s, furthest);
+    s.view.furthest_line = LineNumberAt(s, s.view.furthest_pos);
     int32_t pos = 0, line = 0;
     LastScreenStart(s, pos, line);
     EXPECT_EQ(line, 60 - 23) << furthest;
     EXPECT_EQ(LineNumberAt(s, pos), line);
+  }
+}
+
+// The heap holds exactly the ring's lines: a ring made smaller gives the lines it drops back.
+TEST_F(LineRingTest, TheHeapHoldsTheRingsLinesAndNoMore) {
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\r\n";
+  ViewerState& s = Over(text, kLayouts[0]);
+  const auto held = [&] {
+    uint32_t bytes = 0;
+    for (size_t i = 0; i < s.view.ring.size(); ++i)
+      if (s.view.ring[i].HasText()) bytes += (s.view.ring[i].text.Length() + 2u + 7u) / 8u * 8u;
+    return bytes;
+  };
+  for (const uint16_t rows : {50, 25, 10, 2, 30}) {
+    s.layout.rows = rows;
+    FillRingFrom(s, 0, 1);
+    ASSERT_EQ(s.view.ring.size(), rows + 2u);
+    EXPECT_EQ(m_->runtime.heap().Used(), held()) << rows;
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/hardware/vga/vga_render.hpp"
 #include "platform/image_size.hpp"
-#include "selfshow/compress_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "viewmod/main_loop.hpp"
 #include "viewmod/quirnm.hpp"
 
@@ -100,7 +100,7 @@ std::optional<int> ViewerRun::Guarded(const std::function<void()>& f) {
 
 std::optional<int> ViewerRun::Start() {
   std::optional<int> code;
-  if (auto ended = Guarded([&] { code = viewmod::StartViewer(*m_, state_); })) return ended;
+  if (auto ended = Guarded([&] { code = viewmod::StartViewer(*m_, *state_); })) return ended;
   if (code) return End(*code);
   return std::nullopt;
 }
@@ -109,7 +109,7 @@ std::optional<int> ViewerRun::Pass() {
   bool end = false;
   if (auto ended = Guarded([&] { end = viewmod::Pass(*m_, *state_); })) return ended;
   if (end) {
-    state_->normal_end = true;
+    state_->ending.normal_end = true;
     return End(0);
   }
   return std::nullopt;

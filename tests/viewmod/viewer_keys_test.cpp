@@ -68,11 +68,11 @@ TEST(ViewerKeys, WrapWidthKeysKeepToTheirLimitsAndSayWhatTheySet) {
   EXPECT_TRUE(Shows(run, "Wrap-width: 1 (WordWrap ON)"));
   EXPECT_EQ(run.Rows()[0].substr(0, 2), "L ");
   Chord(run, {kLShift}, kLeft, kGrey);
-  EXPECT_EQ(run.state().WrapWidth, 1);
+  EXPECT_EQ(run.state().view.WrapWidth, 1);
   // W from word wrapping to no wrapping; Shift+Right there stays at no wrapping.
   Chord(run, {}, kW);
   Chord(run, {kLShift}, kRight, kGrey);
-  EXPECT_EQ(run.state().WrapWidth, 65533);
+  EXPECT_EQ(run.state().view.WrapWidth, 65533);
   EXPECT_NE(Status(run).find("\xBANoWrap"), std::string::npos) << Status(run);
   EXPECT_EQ(run.Rows()[0].substr(0, 80), "Line number 1" + std::string(67, 'x'));
 }
@@ -96,10 +96,10 @@ TEST(ViewerKeys, LeftBeyondTheLeftEdgeOnlyWithScrollLockClear) {
   ASSERT_EQ(run.Start(), std::nullopt);
   run.Passes(10);
   Chord(run, {}, kLeft, kGrey);
-  EXPECT_EQ(run.state().hoffset, 0);
+  EXPECT_EQ(run.state().view.hoffset, 0);
   Chord(run, {}, kScrollLock);
   Chord(run, {}, kLeft, kGrey);
-  EXPECT_EQ(run.state().hoffset, -1);
+  EXPECT_EQ(run.state().view.hoffset, -1);
   EXPECT_EQ(run.Rows()[0].substr(0, 14), " Line number 1");
   EXPECT_NE(Status(run).find("Pos:  -1"), std::string::npos) << Status(run);
 }
@@ -112,7 +112,7 @@ TEST(ViewerKeys, HeldRightMovesOnceThenEveryFrameFromTheSecondTickAndStopsAt3276
   std::vector<int> offsets;
   for (int i = 0; i < 12; ++i) {
     run.Pass();
-    offsets.push_back(run.state().hoffset);
+    offsets.push_back(run.state().view.hoffset);
   }
   run.Up(kRight, kGrey);
   // One column at once; two BIOS ticks (110 ms, eight frames) later one per frame.
@@ -123,11 +123,11 @@ TEST(ViewerKeys, HeldRightMovesOnceThenEveryFrameFromTheSecondTickAndStopsAt3276
   EXPECT_LE(first_repeat, 10);
   EXPECT_EQ(offsets.back() - offsets[first_repeat], 11 - first_repeat);
 
-  run.state().hoffset = 32766;
+  run.state().view.hoffset = 32766;
   run.Down(kRight, kGrey);
   run.Passes(20);
   run.Up(kRight, kGrey);
-  EXPECT_EQ(run.state().hoffset, 32767);
+  EXPECT_EQ(run.state().view.hoffset, 32767);
 }
 
 TEST(ViewerKeys, WithoutAutoStopDownStartsAMotionThatGoesOnAndUpBrakesIt) {
@@ -187,6 +187,37 @@ TEST(ViewerKeys, ScrollingDownStopsWithTheLastLineOnTheLastRowAboveTheStatusLine
   EXPECT_EQ(run.Rows()[0].substr(0, 15), "Line number 17 ");
   EXPECT_EQ(run.Rows()[23].substr(0, 15), "Line number 40 ");
   EXPECT_TRUE(Status(run).starts_with("Line:    17 -    40\xB3T-EOF")) << Status(run);
+}
+
+TEST(ViewerKeys, AltTogglesTurnTheirSettingOverAndSayWhichWay) {
+  struct Case {
+    uint8_t key;
+    uint8_t viewmod::ModuleSettings::*setting;
+    std::string first, second;  // what the screen shows after the first and the second press
+  };
+  const Case cases[] = {
+      {kS, &viewmod::ModuleSettings::Sound, "Sound OFF", "Sound ON"},
+      {0x25, &viewmod::ModuleSettings::CallOldKbHandler, "Old keyboard handler ENABLED.",
+       "Old keyboard handler DISABLED."},
+      {0x1E, &viewmod::ModuleSettings::AutoStop, "Autostop: OFF", "Autostop: ON"},
+      {0x26, &viewmod::ModuleSettings::ShowOfs, "Ofs:", "Line:"},  // no message: the status line
+      {0x2E, &viewmod::ModuleSettings::MouseCursor, "Line:", "Line:"},
+  };
+  for (const Case& c : cases) {
+    ViewerRun run(SelfViewingFile(Lines(60)));
+    ASSERT_EQ(run.Start(), std::nullopt);
+    run.Passes(10);
+    const uint8_t before = run.state().settings.*c.setting;
+    Chord(run, {kAlt}, c.key);
+    run.Passes(10);
+    EXPECT_EQ(run.state().settings.*c.setting, before ? 0 : 1) << c.first;
+    EXPECT_TRUE(Shows(run, c.first)) << c.first;
+    Chord(run, {kAlt}, c.key);
+    run.Passes(10);
+    EXPECT_EQ(run.state().settings.*c.setting, before) << c.second;
+    EXPECT_TRUE(Shows(run, c.second)) << c.second;
+    EXPECT_EQ(Shows(run, "Old keyboard"), c.key == 0x25) << c.first;
+  }
 }
 
 TEST(ViewerKeys, MessageWindowOpensAndClosesByItsStepAndGivesThePulsedColourBack) {
@@ -420,10 +451,10 @@ TEST(ViewerKeys, CommandKeysShowTheirMessages) {
   Chord(run, {kCtrl}, kW);
   run.Passes(10);
   EXPECT_TRUE(Shows(run, "Dynamic-Wrap ON"));
-  EXPECT_EQ(run.state().WrapWidth, 80);
+  EXPECT_EQ(run.state().view.WrapWidth, 80);
   Chord(run, {kCtrl}, kRight, kGrey);
-  EXPECT_EQ(run.state().hoffset, 40);
-  EXPECT_EQ(run.state().WrapWidth, 120);
+  EXPECT_EQ(run.state().view.hoffset, 40);
+  EXPECT_EQ(run.state().view.WrapWidth, 120);
 }
 
 }  // namespace

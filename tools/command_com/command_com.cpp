@@ -29,13 +29,19 @@ Kind TryName(Machine& m, const std::string& base, bool has_extension, std::strin
   return Kind::kNotFound;
 }
 
-// A tail whose arguments come back whole when it is split again.
+// A tail whose arguments come back whole, byte for byte, when it is split again.
 std::string JoinArgs(const std::vector<std::string>& args) {
   std::string tail;
   for (const std::string& a : args) {
     tail += ' ';
     // An empty argument needs its quotes too, or it is not there when the tail is split.
-    tail += !a.empty() && a.find_first_of(" \t") == std::string::npos ? a : '"' + a + '"';
+    if (!a.empty() && a.find_first_of(" \t\"") == std::string::npos) {
+      tail += a;
+      continue;
+    }
+    tail += '"';
+    for (const char c : a) tail += c == '"' ? std::string("\"\"") : std::string(1, c);
+    tail += '"';
   }
   return tail;
 }

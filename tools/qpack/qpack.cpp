@@ -1,10 +1,14 @@
 #include "tools/qpack/qpack.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
 
+#include "platform/host/replacement_file.hpp"
 #include "tools/qpack/self_viewing.hpp"
 #include "tools/qpack/stream_files.hpp"
 
@@ -15,8 +19,10 @@ namespace {
 constexpr const char* kUsageText =
     "usage: qpack c IN OUT         compress file IN into the stream OUT\n"
     "       qpack d IN OUT         decompress the stream IN into OUT\n"
-    "       qpack x FILE.EXE [OUT] extract the text of a self-viewing executable\n"
-    "                              (to standard output without OUT)\n"
+    "       qpack x FILE.EXE [OUT] [--utf8]\n"
+    "                              extract the text of a self-viewing executable\n"
+    "                              (to standard output without OUT; with --utf8\n"
+    "                              the code page 437 text in UTF-8)\n"
     "       qpack --help\n"
     "A file name of - stands for standard input or output.\n";
 
@@ -30,39 +36,60 @@ constexpr const char* kExitCodes =
     "\nexit codes: 0 done, 1 bad command line, 2 file error, 3 damaged stream or not a\n"
     "self-viewing executable\n";
 
-// An open input or output file, or standard input or output for "-".
+// An open input or output file, or standard input or output for "-". An output that is a
+// regular file (or none yet) is written as a replacement, which takes the name only when the
+// output is complete; a device, FIFO or terminal is written in place and never removed.
 class File {
  public:
-  File(const std::string& name, bool write) : name_(name), write_(write) {
+  File(const std::string& name, bool write) {
     if (name == "-") {
       file_ = write ? stdout : stdin;
-    } else {
-      file_ = std::fopen(name.c_str(), write ? "wb" : "rb");
-      owned_ = file_ != nullptr;
+      return;
     }
+    if (!write) {
+      file_ = std::fopen(name.c_str(), "rb");
+    } else {
+      const int fd = host::ReplacementFile::Replaces(name) ? replacement_.Begin(name, 0666)
+                                                           : ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        file_ = ::fdopen(fd, "wb");
+        if (!file_) {
+          ::close(fd);
+          replacement_.Discard();
+        }
+      }
+    }
+    owned_ = file_ != nullptr;
   }
-  ~File() { Close(); }
+  ~File() { Discard(); }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
   explicit operator bool() const { return file_ != nullptr; }
   std::FILE* get() const { return file_; }
+  // Closes the file; a complete output takes its name now.
   bool Close() {
     if (!owned_) return true;
     owned_ = false;
-    return std::fclose(file_) == 0;
+    const bool closed = std::fclose(file_) == 0;
+    if (!replacement_.Active()) return closed;
+    if (!closed) {
+      replacement_.Discard();
+      return false;
+    }
+    return replacement_.Commit(-1) == 0;
   }
-  // Closes an output that must not stay behind, and removes it.
+  // Closes an output that must not stay behind: what it replaces stays as it was.
   void Discard() {
-    Close();
-    if (write_ && name_ != "-") std::remove(name_.c_str());
+    if (owned_) std::fclose(file_);
+    owned_ = false;
+    replacement_.Discard();
   }
 
  private:
-  std::string name_;
-  bool write_;
   std::FILE* file_ = nullptr;
   bool owned_ = false;
+  host::ReplacementFile replacement_;
 };
 
 int Fail(std::ostream& err, int code, const std::string& message) {
@@ -76,7 +103,7 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec);
 }
 
-// Runs `codec` from IN to OUT; OUT is removed again when anything fails.
+// Runs `codec` from IN to OUT; when anything fails, OUT stays as it was before.
 template <typename Codec>
 int Convert(const std::string& in_name, const std::string& out_name, std::ostream& err,
             Codec codec) {
@@ -90,7 +117,7 @@ int Convert(const std::string& in_name, const std::string& out_name, std::ostrea
   const CodecOutcome outcome = codec(in.get(), out.get());
   if (outcome.exit_code != 0) {
     out.Discard();
-    return Fail(err, outcome.exit_code, outcome.message + ": " + in_name);
+    return Fail(err, outcome.exit_code, outcome.message + ": " + (outcome.output_failed ? out_name : in_name));
   }
   if (!out.Close()) {
     out.Discard();
@@ -99,7 +126,7 @@ int Convert(const std::string& in_name, const std::string& out_name, std::ostrea
   return kOk;
 }
 
-int Extract(const std::string& exe_name, const std::string& out_name, std::ostream& err) {
+int Extract(const std::string& exe_name, const std::string& out_name, bool to_utf8, std::ostream& err) {
   if (SameFile(exe_name, out_name)) {
     return Fail(err, kUsage, "input and output are the same file: " + out_name);
   }
@@ -114,10 +141,10 @@ int Extract(const std::string& exe_name, const std::string& out_name, std::ostre
   // The text is checked whole before anything is written.
   File out(out_name, true);
   if (!out) return Fail(err, kFileError, "cannot create " + out_name);
-  const CodecOutcome outcome = DecompressFile(exe.get(), out.get(), location->text_size);
+  const CodecOutcome outcome = DecompressFile(exe.get(), out.get(), location->text_size, to_utf8);
   if (outcome.exit_code != 0) {
     out.Discard();
-    return Fail(err, outcome.exit_code, outcome.message + ": " + exe_name);
+    return Fail(err, outcome.exit_code, outcome.message + ": " + (outcome.output_failed ? out_name : exe_name));
   }
   if (!out.Close()) {
     out.Discard();
@@ -141,8 +168,17 @@ int QpackMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return Convert(args[1], args[2], err,
                    [](std::FILE* in, std::FILE* o) { return DecompressFile(in, o); });
   }
-  if (command == "x" && (args.size() == 2 || args.size() == 3)) {
-    return Extract(args[1], args.size() == 3 ? args[2] : "-", err);
+  if (command == "x") {
+    std::vector<std::string> names;
+    bool to_utf8 = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--utf8")
+        to_utf8 = true;
+      else
+        names.push_back(args[i]);
+    }
+    if (names.size() == 1 || names.size() == 2)
+      return Extract(names[0], names.size() == 2 ? names[1] : "-", to_utf8, err);
   }
   err << kUsageText;
   return kUsage;

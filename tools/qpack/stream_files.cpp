@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "selfshow/compress_text.hpp"
+#include "common/utf8_text.hpp"
+#include "selfshow/compressor/compress_text.hpp"
 #include "tools/qpack/qpack.hpp"
 #include "viewmod/decompress_text.hpp"
 
@@ -50,7 +51,7 @@ CodecOutcome Outcome(uint16_t result) {
     case kReadFailed:
       return {kFileError, "read error"};
     case kWriteFailed:
-      return {kFileError, "write error"};
+      return {kFileError, "write error", true};
     case kTextTooLong:
       return {kBadData, "the stream holds more text than the file says"};
     case viewmod::kInputEnded:
@@ -70,11 +71,11 @@ CodecOutcome CompressFile(std::FILE* in, std::FILE* out) {
   files.out = out;
   auto work = std::make_unique<uint8_t[]>(selfshow::CompressWorkSize());
   CodecOutcome outcome = Outcome(selfshow::CompressText(&files, ReadBlock, WriteBlock, work.get()));
-  if (outcome.exit_code == 0 && std::fflush(out) != 0) outcome = {kFileError, "write error"};
+  if (outcome.exit_code == 0 && std::fflush(out) != 0) outcome = {kFileError, "write error", true};
   return outcome;
 }
 
-CodecOutcome DecompressFile(std::FILE* in, std::FILE* out, int64_t expected_size) {
+CodecOutcome DecompressFile(std::FILE* in, std::FILE* out, int64_t expected_size, bool to_utf8) {
   Files files;
   files.in = in;
   files.out = out;
@@ -89,11 +90,15 @@ CodecOutcome DecompressFile(std::FILE* in, std::FILE* out, int64_t expected_size
       return {kBadData, "the stream holds " + std::to_string(files.held.size()) +
                             " bytes of text, the file says " + std::to_string(expected_size)};
     }
+    if (to_utf8) {
+      files.held = Cp437ToUtf8(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(files.held.data()),
+                                                        files.held.size()));
+    }
     if (std::fwrite(files.held.data(), 1, files.held.size(), out) != files.held.size()) {
-      return {kFileError, "write error"};
+      return {kFileError, "write error", true};
     }
   }
-  if (std::fflush(out) != 0) return {kFileError, "write error"};
+  if (std::fflush(out) != 0) return {kFileError, "write error", true};
   return {};
 }
 

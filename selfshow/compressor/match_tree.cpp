@@ -1,0 +1,242 @@
+#include "selfshow/compressor/match_tree.hpp"
+
+#include <bit>
+#include <cstring>
+
+namespace quirn::selfshow {
+
+// The string comparisons read 8 bytes at a time as little-endian words.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+constexpr int kLeft = 0;
+constexpr int kRight = 1;
+
+inline uint16_t& Link(MatchTree& t, unsigned node, int side) { return t.child[2 * node + side]; }
+
+// Compares two strings of `length` bytes: returns the number of equal leading bytes (length
+// when all are equal) and sets `higher` when `b` is the greater at the first difference, as
+// unsigned bytes.
+inline int Compare(const uint8_t* a, const uint8_t* b, int length, int& higher) {
+  int i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      // Byte-swapped, the first differing byte is the most significant one.
+      higher = __builtin_bswap64(x) < __builtin_bswap64(y);
+      return i + (std::countr_zero(x ^ y) >> 3);
+    }
+  }
+  for (; i < length; ++i) {
+    if (a[i] != b[i]) {
+      higher = a[i] < b[i];
+      return i;
+    }
+  }
+  return length;
+}
+
+// Distance back from `r` to `p` on the ring: positions past `r` lie behind the wrap.
+inline unsigned DistanceBack(unsigned r, unsigned p) { return r > p ? r - p : r + kRingSize - p; }
+
+// Points the link of `p`'s parent that led to `p` at `q` instead.
+inline void Relink(MatchTree& t, unsigned p, uint16_t q) {
+  const uint16_t up = t.parent[p];
+  if (Link(t, up, kRight) == p) {
+    Link(t, up, kRight) = q;
+  } else {
+    Link(t, up, kLeft) = q;
+  }
+}
+
+inline uint64_t Head(const uint8_t* at) {
+  uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+// The rest of a comparison whose first 8 bytes are equal, kept out of the search loop:
+// returns the number of equal bytes times 2, plus 1 when r's string is the greater.
+[[gnu::noinline]] int CompareTail(const uint8_t* ring, unsigned p, unsigned r) {
+  int higher = 0;
+  const int equal = 8 + Compare(ring + p + 8, ring + r + 8, kMaxMatch - 8, higher);
+  return 2 * equal + higher;
+}
+
+// Same string: the newer position `r` takes the place of the older `p`.
+void Replace(MatchTree& t, unsigned p, unsigned r) {
+  const uint16_t left = Link(t, p, kLeft);
+  const uint16_t right = Link(t, p, kRight);
+  t.parent[r] = t.parent[p];
+  Link(t, r, kLeft) = left;
+  Link(t, r, kRight) = right;
+  t.parent[left] = static_cast<uint16_t>(r);
+  t.parent[right] = static_cast<uint16_t>(r);
+  Relink(t, p, static_cast<uint16_t>(r));
+  t.parent[p] = kNil;
+}
+
+}  // namespace
+
+void ClearTrees(MatchTree& tree) {
+  for (int p = 0; p < kRingSize; ++p) tree.parent[p] = kNil;
+  for (int p = kRingSize; p < kTreeSlots; ++p) Link(tree, p, kRight) = kNil;
+}
+
+namespace {
+
+// One insertion's way down its tree.
+struct Walk {
+  unsigned r;
+  uint64_t key_head;  // the first 8 bytes of r's string
+  unsigned p;         // node reached
+  int side;           // link of p to follow
+  unsigned next;      // node behind that link
+  // The first 8 bytes of next's string, read while p was compared: those of both children
+  // are read before the comparison picks one. A link to kNil still reads inside the ring and
+  // its mirror; the bytes are then unused.
+  uint64_t next_head;
+  int best;
+  unsigned match_pos;  // meaningful once best reaches kMinMatch
+};
+
+inline void Begin(const MatchTree& t, Walk& w, unsigned r) {
+  w.r = r;
+  w.key_head = Head(t.ring + r);
+  w.p = kRingSize + 1 + t.ring[r];
+  w.side = kRight;
+  w.next = t.child[2 * w.p + kRight];
+  w.next_head = Head(t.ring + w.next);
+  w.best = 2;
+  w.match_pos = 0;
+}
+
+// Goes one node further; false once r hangs in the tree or has replaced an equal string.
+// Without kSearch only the tree is kept, not the best match.
+template <bool kSearch>
+inline bool Step(MatchTree& t, Walk& w) {
+  const uint8_t* const ring = t.ring;
+  if (w.next == kNil) {
+    t.child[2 * w.p + w.side] = static_cast<uint16_t>(w.r);
+    t.parent[w.r] = static_cast<uint16_t>(w.p);
+    t.child[2 * w.r + kLeft] = kNil;
+    t.child[2 * w.r + kRight] = kNil;
+    return false;
+  }
+  const unsigned p = w.p = w.next;
+  const unsigned left = t.child[2 * p + kLeft];
+  const unsigned right = t.child[2 * p + kRight];
+  const uint64_t left_head = Head(ring + left);
+  const uint64_t right_head = Head(ring + right);
+  int i;
+  if (__builtin_expect(w.next_head != w.key_head, 1)) {
+    // Byte-swapped, the first differing byte is the most significant one.
+    w.side = __builtin_bswap64(w.next_head) < __builtin_bswap64(w.key_head);
+    i = std::countr_zero(w.next_head ^ w.key_head) >> 3;
+  } else {
+    const int outcome = CompareTail(ring, p, w.r);
+    i = outcome >> 1;
+    w.side = outcome & 1;
+    if (i == kMaxMatch) {
+      Replace(t, p, w.r);
+      w.best = kMaxMatch;
+      w.match_pos = p;
+      return false;
+    }
+  }
+  if constexpr (kSearch) {
+    // Of equally long matches the nearest. The direction, a longer match and a nearer one are
+    // hard to guess, so they are taken without branches.
+    const bool nearer = (w.best >= kMinMatch) & (i == w.best) &
+                        (DistanceBack(w.r, p) < DistanceBack(w.r, w.match_pos));
+    const unsigned take = 0u - static_cast<unsigned>((i > w.best) | nearer);
+    w.best = i > w.best ? i : w.best;
+    w.match_pos ^= (w.match_pos ^ p) & take;
+  }
+  const uint64_t pick = uint64_t{0} - static_cast<uint64_t>(w.side);
+  w.next = static_cast<unsigned>(left ^ ((left ^ right) & pick));
+  w.next_head = left_head ^ ((left_head ^ right_head) & pick);
+  return true;
+}
+
+}  // namespace
+
+int InsertString(MatchTree& t, unsigned r) {
+  Walk w;
+  Begin(t, w, r);
+  while (Step<true>(t, w)) {
+  }
+  t.match_pos = static_cast<uint16_t>(w.match_pos);
+  return w.best;
+}
+
+void InsertOnly(MatchTree& t, unsigned r) {
+  Walk w;
+  Begin(t, w, r);
+  while (Step<false>(t, w)) {
+  }
+}
+
+namespace {
+
+template <bool kSearch>
+int InsertPair(MatchTree& t, unsigned first, unsigned second) {
+  // The two ways down are independent, so the processor can follow both at once.
+  Walk a;
+  Walk b;
+  Begin(t, a, first);
+  Begin(t, b, second);
+  bool a_on = true;
+  bool b_on = true;
+  while (a_on && b_on) {
+    a_on = Step<false>(t, a);
+    b_on = Step<kSearch>(t, b);
+  }
+  while (a_on) a_on = Step<false>(t, a);
+  while (b_on) b_on = Step<kSearch>(t, b);
+  if constexpr (kSearch) t.match_pos = static_cast<uint16_t>(b.match_pos);
+  return b.best;
+}
+
+}  // namespace
+
+int InsertTwo(MatchTree& t, unsigned first, unsigned second, bool search) {
+  return search ? InsertPair<true>(t, first, second) : InsertPair<false>(t, first, second);
+}
+
+void DeleteString(MatchTree& t, unsigned p) {
+  const uint16_t up = t.parent[p];
+  if (up == kNil) return;
+  const uint16_t left = Link(t, p, kLeft);
+  const uint16_t right = Link(t, p, kRight);
+  uint16_t q;
+  if (left == kNil || right == kNil) {
+    // The one child, or none, takes p's place.
+    q = static_cast<uint16_t>(left ^ right ^ kNil);
+  } else {
+    // The leftmost node of the right subtree takes p's place.
+    q = right;
+    if (Link(t, q, kLeft) != kNil) {
+      do q = Link(t, q, kLeft);
+      while (Link(t, q, kLeft) != kNil);
+      const uint16_t above = t.parent[q];
+      const uint16_t below = Link(t, q, kRight);
+      Link(t, above, kLeft) = below;
+      t.parent[below] = above;
+      Link(t, q, kRight) = right;
+      t.parent[right] = q;
+    }
+    Link(t, q, kLeft) = left;
+    t.parent[left] = q;
+  }
+  t.parent[q] = up;
+  // The parent's link that led to p, picked without a branch: either side is as likely.
+  t.child[2 * up + (Link(t, up, kRight) == p ? kRight : kLeft)] = q;
+  t.parent[p] = kNil;
+}
+
+}  // namespace quirn::selfshow
