@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 namespace quirn::test {
 
 std::vector<std::string> NeededLibraries(const std::string& path) {
   const RunResult r = test::Run({"/usr/bin/readelf", "-d", path});
   EXPECT_EQ(r.exit_code, 0) << r.err;
+  // Lines such as " 0x0000000000000001 (NEEDED)  Shared library: [libc.so.6]".
   std::vector<std::string> needed;
-  const std::regex entry(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
-  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), entry); it != std::sregex_iterator(); ++it)
-    needed.push_back((*it)[1].str());
+  const std::string kEntry = "(NEEDED)";
+  for (size_t at = r.out.find(kEntry); at != std::string::npos; at = r.out.find(kEntry, at + 1)) {
+    const size_t open = r.out.find('[', at), close = r.out.find(']', at);
+    const size_t line_end = r.out.find('\n', at);
+    if (open < close && close < line_end) needed.push_back(r.out.substr(open + 1, close - open - 1));
+  }
   return needed;
 }
 
