@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build demo test install deb asan bench fuzz clean
+.PHONY: setup configure build dos demo test install deb asan bench fuzz clean
 
 setup:
 	@scripts/setup.sh
@@ -13,6 +13,11 @@ configure: setup
 
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+# The viewer module for DOS (build/dos/QUIRNM.EXE) and build/bin/selfshow-dos; `build` makes
+# them too when the toolchain (g++-multilib) is there.
+dos: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target dos
 
 demo: build
 	@scripts/demo.sh

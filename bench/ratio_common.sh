@@ -44,15 +44,20 @@ side_by_side() {
 }
 
 table_header() {
-  printf '%-46s %9s %9s %7s %9s %9s %9s %6s %s\n' work "ours s" "peer s" ratio "ours MB/s" \
+  printf '%-56s %9s %9s %7s %9s %9s %9s %6s %s\n' work "ours s" "peer s" ratio "ours MB/s" \
     "peer MB/s" "peak KB" goal met
 }
 
 # table_row <work> <text bytes> <ours s> <peer s> <peak KB> <goal ratio>; fails when missed.
+# A goal of - reports the row without one.
 table_row() {
   awk -v w="$1" -v b="$2" -v o="$3" -v p="$4" -v k="$5" -v g="$6" 'BEGIN {
     r = o / p; mb = b / 1048576
-    printf "%-46s %9.4f %9.4f %7.3f %9.1f %9.1f %9d %6s %s\n", w, o, p, r, mb / o, mb / p, k, "<=" g, (r <= g ? "yes" : "NO")
+    if (g == "-") {
+      printf "%-56s %9.4f %9.4f %7.3f %9.1f %9.1f %9d %6s %s\n", w, o, p, r, mb / o, mb / p, k, "-", "-"
+      exit 0
+    }
+    printf "%-56s %9.4f %9.4f %7.3f %9.1f %9.1f %9d %6s %s\n", w, o, p, r, mb / o, mb / p, k, "<=" g, (r <= g ? "yes" : "NO")
     exit r <= g ? 0 : 1 }'
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# TABSQZ level 1 beside `unexpand -a` on one text: time ratio (goal at most 0.5).
+# TABSQZ level 1 beside `unexpand -a` on one text: time ratio (goal at most 0.2, about 1 GB/s).
 # Usage: bench/tabsqz_vs_unexpand.sh [CORPUS] [--row]
 #   CORPUS defaults to 100 MB of the info manuals with their TABs expanded.
 set -euo pipefail
@@ -17,4 +17,4 @@ peer() { unexpand -a "$corpus" > "$work/unexpanded.txt"; }
 side_by_side ours peer
 maybe_header "${@: -1}"
 table_row "tabsqz /1 / unexpand -a ($(basename "$corpus"))" "$(stat -c %s "$corpus")" "$best_ours" \
-  "$best_peer" "$(cd "$work" && peak_kb "$tabsqz" in.txt out.txt /1)" 0.5
+  "$best_peer" "$(cd "$work" && peak_kb "$tabsqz" in.txt out.txt /1)" 0.2

@@ -14,6 +14,7 @@ class InputRouter final : public host::HostInput {
   void ScanCode(uint8_t code) override;
   void MouseMotion(int dx, int dy) override;
   void MouseButton(int button, bool down) override;
+  bool MouseFollowed() const override;
   void CloseRequested() override;
   std::chrono::steady_clock::time_point MachineTime() const override;
 

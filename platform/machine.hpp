@@ -116,10 +116,11 @@ class Machine {
   // Busy-wait loops call Idle each pass: an interrupt point after 50 us on the virtual clock,
   // where the time just passes (less than the 64 us of a vertical retrace pulse, so a retrace
   // wait that idles cannot miss one, and loops on ticks or keys end deterministically). On the
-  // real clock the program sleeps 250 us, so a busy-wait does not burn a host core: a finer
-  // step would cost a wake-up each (at 50 us, 7 % of a core while the viewer waits out its
-  // DelayCLI) and no wait needs it; a retrace pulse a poll of port 3DAh misses meanwhile is
-  // reported to its next poll.
+  // real clock the program sleeps 2 ms, so that a busy-wait does not burn a host core: each
+  // wake-up costs (at 250 us, the viewer waiting out its DelayCLI took 0.5 % of a core at
+  // rest) and no wait needs a finer step (keys come in at the display's polls, a few
+  // milliseconds apart); a retrace pulse a poll of port 3DAh misses meanwhile is reported to
+  // its next poll.
   void Idle();
   // What HLT does: waits until the next hardware event can come (at most 1 ms) and delivers
   // it. On the virtual clock time jumps straight to that event.
@@ -165,7 +166,7 @@ class Machine {
 
   static constexpr uint32_t kPortAccessMicros = 1;
   static constexpr uint32_t kIdleMicros = 50;
-  static constexpr uint32_t kRealIdleMicros = 250;
+  static constexpr uint32_t kRealIdleMicros = 2000;
 
   Settings settings;
   // The terminal the direct-to-screen console opens (DirectConsole::Open).
@@ -210,7 +211,13 @@ class Machine {
   std::unique_ptr<host::Display> display_;
   std::unique_ptr<InputRouter> host_input_;
   bool display_shows_ = false;  // not headless: frames are worth scanning out
+  // The last scan-out, kept while the screen is left alone: its ScanOutKey (and a scratch
+  // one), the text and, for a display that wants them, the pixels.
+  std::vector<uint8_t> frame_key_, next_frame_key_;
+  host::TextScanout text_;
   host::Frame frame_;
+  bool scanned_out_ = false;
+  bool frame_drawn_ = false;
   uint64_t next_poll_ = 0;
   uint64_t next_present_ = 0;
 

@@ -19,6 +19,7 @@ constexpr uint64_t kPollMicros = 1000;
 constexpr uint64_t kPressMicros = 40000;
 constexpr KeyCode kEscKey{0x01, false};
 
+// The window's title: the program's file name as the user sees it in the host's folders.
 std::string ProgramTitle(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -28,6 +29,7 @@ std::string ProgramTitle(const std::string& path) {
 void InputRouter::ScanCode(uint8_t code) { m_.keyboard.HostScanCode(code, m_.clock->NowMicros()); }
 void InputRouter::MouseMotion(int dx, int dy) { m_.mouse.HostMove(dx, dy); }
 void InputRouter::MouseButton(int button, bool down) { m_.mouse.HostButton(button, down); }
+bool InputRouter::MouseFollowed() const { return m_.mouse.Followed(); }
 
 std::chrono::steady_clock::time_point InputRouter::MachineTime() const {
   return std::chrono::steady_clock::time_point(std::chrono::microseconds(m_.clock->NowMicros()));
@@ -94,7 +96,8 @@ void Machine::OpenDisplay() {
   } else if (screen_is_output_) {
     display_ = host::MakeHeadlessDisplay();
   } else if (const auto setting = settings.Get("DISPLAY"); setting || host_display_) {
-    host::DisplayRequest request{setting.value_or(""), full_screen_, tty_path, ProgramTitle(runtime.ProgramPath())};
+    host::DisplayRequest request{setting.value_or(""), full_screen_, tty_path,
+                                 ProgramTitle(runtime.HostProgramPath()), settings.Get("WHEEL") != "0"};
     request.open_window = host::OpenWindowDisplay;
     request.window_library = settings.Get("SDL_LIBRARY").value_or("");
     display_ = host::OpenDisplay(request, error);
@@ -129,9 +132,22 @@ uint64_t Machine::NextPresentTime(uint64_t now) const {
 
 void Machine::PresentFrame() {
   const uint64_t frame = vga.FrameNumber();
-  const host::TextScanout text = ScanOutText(vga, memory, frame);
-  if (display_->WantsFrame()) RenderFrame(vga, memory, frame, frame_);
-  display_->Present(frame_, text);
+  // A screen left alone is not scanned out again: at rest a frame costs one compare.
+  ScanOutKey(vga, memory, frame, next_frame_key_);
+  if (!scanned_out_ || next_frame_key_ != frame_key_) {
+    frame_key_.swap(next_frame_key_);
+    text_ = ScanOutText(vga, memory, frame);
+    scanned_out_ = true;
+    frame_drawn_ = false;
+  }
+  if (display_->WantsFrame() && !frame_drawn_) {
+    RenderFrame(vga, memory, frame, frame_);
+    ++frame_.version;
+    frame_drawn_ = true;
+  }
+  // Writes that leave the screen as it was still count (a console clears a blank screen).
+  text_.buffer_writes = memory.TextBufferWrites();
+  display_->Present(frame_, text_);
 }
 
 void Machine::ServiceDisplay(uint64_t now, bool waiting) {

@@ -19,6 +19,10 @@
 //   QUIRN_INPUT        regular file of at most 1 MiB: timed keys, mouse events and snapshots
 //                      (format in platform/host/input_script.hpp); a faulty line stops the start
 //   QUIRN_MOUSE        0 | 2 | 3, no mouse driver or the buttons of the mouse (default 2)
+//   QUIRN_THREADS      threads of the text compressor's match search (default 0: one per
+//                      hardware thread; 1 keeps it on the calling thread)
+//   QUIRN_WHEEL        1 | 0, whether a notch of the mouse wheel is a tap of Up or Down
+//                      (default 1)
 //
 // Devices added later read their own QUIRN_ names through Get(); the forms their values may
 // take are listed in platform/settings_check.cpp, which Fault() holds them to.

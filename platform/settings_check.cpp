@@ -26,6 +26,7 @@ const Choice kChoices[] = {
     {"EMS_VERSION", "version", {"3.2", "4.0"}},
     {"TRACE_ERRORS", "value", {"0", "1"}},
     {"CHILD_RESIDENT", "value", {"0", "1"}},
+    {"WHEEL", "value", {"0", "1"}},
 };
 
 struct Number {
@@ -41,6 +42,7 @@ const Number kNumbers[] = {
     {"EMS", "KiB", 0x7FFF * 16},
     {"XMS", "KiB", 0xFFFF},
     {"DISK_FULL_AFTER", "bytes", std::numeric_limits<uint64_t>::max()},
+    {"THREADS", "threads", 1024},
 };
 
 std::string List(const Choice& c) {

@@ -18,9 +18,11 @@ status=0
 "$top/bench/unpack_vs_gzip.sh" "$copyright" --row || status=1
 "$top/bench/unpack_vs_gzip.sh" "$help10" --row || status=1
 "$top/bench/tabsqz_vs_unexpand.sh" "$help100" --row || status=1
+echo
+"$top/bench/pack_memory.sh" || status=1
 
 if [ "${1:-}" = --all ]; then
-  for script in codec_vs_gzip.sh tabsqz_vs_coreutils.sh; do
+  for script in codec_vs_gzip.sh tabsqz_vs_coreutils.sh dos_load_text.sh viewer_cpu.sh; do
     echo "== $script"
     "$top/bench/$script" "$QUIRN_BUILD" || status=1
   done

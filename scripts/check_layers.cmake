@@ -1,5 +1,6 @@
 # cmake -DROOT=<source dir> -DSTAMP=<file> -P check_layers.cmake
-# Fails when a platform file includes a header of a layer above its own. The layers, from the
+# Fails when a platform file includes a header of a layer above its own, or one from outside
+# platform/ other than a leaf header of common/. The layers, from the
 # bottom: hardware (the core types and hardware/), host (host/), window (window/), machine (the
 # rest of platform/).
 set(core "platform/(clock|far_ptr|function_ref|memory|memory_strings|ports|settings)\\.hpp|platform/hardware/")
@@ -22,7 +23,15 @@ foreach(file ${files})
   file(STRINGS ${ROOT}/${file} includes REGEX "^#include \"")
   foreach(line ${includes})
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
-    if(NOT header MATCHES "${allowed}")
+    # A leaf header of common/ (a freestanding table the DOS build shares) depends on nothing.
+    set(leaf FALSE)
+    if(header MATCHES "^common/" AND EXISTS ${ROOT}/${header})
+      file(STRINGS ${ROOT}/${header} own_includes REGEX "^#include \"")
+      if(NOT own_includes)
+        set(leaf TRUE)
+      endif()
+    endif()
+    if(NOT header MATCHES "${allowed}" AND NOT leaf)
       string(APPEND crossings "  ${file} includes ${header}\n")
     endif()
   endforeach()

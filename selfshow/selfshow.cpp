@@ -10,7 +10,9 @@
 #include "common/string_helpers.hpp"
 #include "common/utf8_text.hpp"
 #include "platform/machine.hpp"
+#include "selfshow/compressor/compress_parallel.hpp"
 #include "selfshow/compressor/compress_text.hpp"
+#include "selfshow/compressor/tree_search.hpp"
 
 namespace quirn::selfshow {
 
@@ -232,7 +234,8 @@ int SelfShowMain(Machine& m, const std::vector<std::string>& args) {
   s.Input.Reset(kReadOnly);
   s.TextSize = static_cast<uint16_t>(s.Converted ? s.Converted->size() : s.Input.FileSize());
   s.Dest.Seek(s.Dest.FileSize());
-  if (CompressText(&s, ReadInput, WriteOutput, s.WorkArea) != 0) {
+  const unsigned threads = SearchThreads(s.m.settings.GetNumber("THREADS", 0));
+  if (CompressTextParallel(&s, ReadInput, WriteOutput, s.WorkArea, threads) != 0) {
     DeleteDestination(s);
     FailWith(s, "Error!");
   }

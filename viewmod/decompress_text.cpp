@@ -19,6 +19,12 @@ constexpr int kFill = 3;
 constexpr unsigned kPiece = 16;
 // Bits of a position: its prefix code and its low six bits.
 constexpr int kLongestPosition = 8 + 6;
+// The bit window is a machine word: 64 bits on the host, 32 on a 386, where a 64-bit shift
+// costs several instructions.
+using BitWindow = size_t;
+constexpr int kWindowBits = 8 * sizeof(BitWindow);
+constexpr int kTopUpBelow = kWindowBits - 8;  // a window above this holds no further byte
+static_assert(kTopUpBelow >= kLongestPosition + 7);
 
 // The work area, from its first 16-byte boundary on.
 struct DecoderState {
@@ -28,7 +34,7 @@ struct DecoderState {
   selfshow::ReadRoutine read;
   selfshow::WriteRoutine write;
   void* user_data;
-  uint64_t bits;      // upcoming stream bits, the next one in bit 0
+  BitWindow bits;     // upcoming stream bits, the next one in bit 0
   int bit_count;      // valid bits in `bits`; above them only zeros or the bits that follow
   uint64_t produced;  // text bytes decoded so far
   uint16_t in_pos;    // next byte of in_buffer not yet taken into `bits`
@@ -54,19 +60,20 @@ void BuildPositionTables(DecoderState& st) {
 
 // Takes bytes of the current block into the bit window, as many as fit.
 inline void TopUp(DecoderState& st) {
-  if (st.bit_count > 56) return;
+  if (st.bit_count > kTopUpBelow) return;
   if constexpr (std::endian::native == std::endian::little) {
-    if (st.in_end - st.in_pos >= 8) {
-      uint64_t word;
-      std::memcpy(&word, st.in_buffer + st.in_pos, 8);
+    if (st.in_end - st.in_pos >= static_cast<int>(sizeof(BitWindow))) {
+      BitWindow word;
+      std::memcpy(&word, st.in_buffer + st.in_pos, sizeof word);
       st.bits |= word << st.bit_count;
-      st.in_pos = static_cast<uint16_t>(st.in_pos + ((63 - st.bit_count) >> 3));
-      st.bit_count |= 56;
+      // Whole bytes while they fit: the count ends at kTopUpBelow plus its bits below 8.
+      st.in_pos = static_cast<uint16_t>(st.in_pos + ((kWindowBits - 1 - st.bit_count) >> 3));
+      st.bit_count |= kTopUpBelow;
       return;
     }
   }
-  while (st.bit_count <= 56 && st.in_pos < st.in_end) {
-    st.bits |= uint64_t{st.in_buffer[st.in_pos++]} << st.bit_count;
+  while (st.bit_count <= kTopUpBelow && st.in_pos < st.in_end) {
+    st.bits |= BitWindow{st.in_buffer[st.in_pos++]} << st.bit_count;
     st.bit_count += 8;
   }
 }
@@ -111,7 +118,7 @@ inline uint16_t DecodeSymbol(DecoderState& st, int& symbol) {
   for (;;) {
     // As many bits as the window holds without a check per bit, kept in locals that the path's
     // stores cannot touch.
-    uint64_t bits = st.bits;
+    BitWindow bits = st.bits;
     int ready = st.bit_count;
     while (ready > 0 && next < kNodeCount) {
       node = next + static_cast<unsigned>(bits & 1);

@@ -31,7 +31,7 @@ struct LineRecord {
   bool HasText() const { return !text.IsNull(); }
 };
 
-// The ring's records in place: at most the most rows the display takes (100) plus two.
+// The ring's records in place: the display's rows (up to 100) plus two.
 inline constexpr size_t kMaxRingRecords = 102;
 class LineRing {
  public:
@@ -51,8 +51,8 @@ class LineRing {
   size_t count_ = 0;
 };
 
-// Long enough for every message the viewer shows; a longer one is cut, beyond what its lines
-// show anyway.
+// Room for every message the viewer shows, the longest being the own file's name with its frame
+// ("File: ..."); a longer text would be cut.
 inline constexpr size_t kMessageCapacity = 512;
 using MessageText = FixedString<kMessageCapacity>;
 // The own file's full name as DOS gives it.

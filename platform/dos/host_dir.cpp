@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <map>
 
 #include "platform/dos/dos_path.hpp"
 
@@ -16,7 +18,9 @@ std::string JoinHost(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-std::optional<std::vector<std::string>> ListHostDir(const std::string& dir) {
+namespace {
+
+std::optional<std::vector<std::string>> ReadHostDir(const std::string& dir) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return std::nullopt;
   std::vector<std::string> names;
@@ -28,6 +32,45 @@ std::optional<std::vector<std::string>> ListHostDir(const std::string& dir) {
   ::closedir(d);
   errno = saved;
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+
+// A listing, and the folder's identity and time of last change when it was taken.
+struct Listing {
+  dev_t device;
+  ino_t inode;
+  int64_t changed;
+  std::vector<std::string> names;
+};
+
+// The host stamps a folder's changes with a coarse clock, so two changes close together can
+// carry the same time: a listing is kept only when the folder's last change lies this long
+// before it, and any later change then moves the time on.
+constexpr int64_t kSettled = 1000000000;
+constexpr size_t kMaxListings = 64;
+
+thread_local std::map<std::string, Listing> listings;
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ListHostDir(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return ReadHostDir(dir);
+  const int64_t changed = Nanoseconds(st.st_mtim);
+  if (const auto it = listings.find(dir); it != listings.end()) {
+    const Listing& l = it->second;
+    if (l.device == st.st_dev && l.inode == st.st_ino && l.changed == changed) return l.names;
+    listings.erase(it);
+  }
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  auto names = ReadHostDir(dir);
+  if (names && Nanoseconds(now) - changed > kSettled) {
+    if (listings.size() >= kMaxListings) listings.clear();
+    listings[dir] = Listing{st.st_dev, st.st_ino, changed, *names};
+  }
   return names;
 }
 

@@ -11,7 +11,10 @@ namespace quirn::dos {
 std::string JoinHost(const std::string& dir, const std::string& name);
 
 // The entries of `dir` without "." and "..", in byte order; nullopt (errno set) when it cannot
-// be read.
+// be read. A folder listed before and unchanged since (the same folder with the same time of
+// last change, and that time well before the listing) is not read again: every DOS path
+// lookup walks the folders from the root, most of them in upper case that the host spells
+// otherwise, so the same few folders would be read for every name looked up.
 std::optional<std::vector<std::string>> ListHostDir(const std::string& dir);
 
 // The entry of `dir` that DOS name `name` refers to: the exact name when it exists, else the

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iterator>
 
@@ -37,38 +39,58 @@ void PassOn(int sig, siginfo_t* info, void*) {
   if (g_ending_signal == 0) g_ending_signal = sig;
 }
 
-// Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void StartChild(const HostChild& c, char* const* argv, char* const* envp, int report_fd,
-                             const sigset_t& mask) {
-  signal(SIGINT, SIG_DFL);
-  signal(SIGQUIT, SIG_DFL);
-  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-  int err = 0;
-  if (::chdir(c.cwd.c_str()) != 0) err = errno;
-  // Sources first move out of the way, so that no target overwrites a source still needed.
-  int staged[kHighestHandleFd] = {};
-  for (size_t i = 0; !err && i < c.fds.size() && i < kHighestHandleFd; ++i) {
-    staged[i] = ::fcntl(c.fds[i].second, F_DUPFD, kStagingFd);
-    if (staged[i] < 0) err = errno;
+// What the child does before its program starts: the current folder, then the DOS handles'
+// descriptors in place. Sources first move above every source and every handle number, so
+// that no target overwrites a source still needed; every other descriptor closes.
+class ChildSetUp {
+ public:
+  explicit ChildSetUp(const HostChild& c) {
+    ::posix_spawn_file_actions_init(&actions_);
+    ::posix_spawnattr_init(&attributes_);
+    ok_ = ::posix_spawn_file_actions_addchdir_np(&actions_, c.cwd.c_str()) == 0;
+    int staging = kStagingFd;
+    for (const auto& fd : c.fds) staging = std::max(staging, fd.second + 1);
+    bool wanted[kHighestHandleFd] = {};
+    for (size_t i = 0; ok_ && i < c.fds.size() && i < kHighestHandleFd; ++i) {
+      ok_ = ::posix_spawn_file_actions_adddup2(&actions_, c.fds[i].second, staging + static_cast<int>(i)) == 0;
+    }
+    for (size_t i = 0; ok_ && i < c.fds.size() && i < kHighestHandleFd; ++i) {
+      ok_ = ::posix_spawn_file_actions_adddup2(&actions_, staging + static_cast<int>(i), c.fds[i].first) == 0;
+      wanted[c.fds[i].first] = true;
+    }
+    for (int fd = 0; ok_ && fd < kHighestHandleFd; ++fd) {
+      if (!wanted[fd]) ok_ = ::posix_spawn_file_actions_addclose(&actions_, fd) == 0;
+    }
+    if (ok_) ok_ = ::posix_spawn_file_actions_addclosefrom_np(&actions_, kHighestHandleFd) == 0;
   }
-  bool wanted[kHighestHandleFd] = {};
-  for (size_t i = 0; !err && i < c.fds.size() && i < kHighestHandleFd; ++i) {
-    if (::dup2(staged[i], c.fds[i].first) < 0) err = errno;
-    wanted[c.fds[i].first] = true;
+  ~ChildSetUp() {
+    ::posix_spawnattr_destroy(&attributes_);
+    ::posix_spawn_file_actions_destroy(&actions_);
   }
-  for (int fd = 0; !err && fd < kHighestHandleFd; ++fd)
-    if (!wanted[fd] && fd != report_fd) ::close(fd);
-  if (!err) {
-    ::close_range(kHighestHandleFd, static_cast<unsigned>(report_fd) - 1, 0);
-    ::close_range(static_cast<unsigned>(report_fd) + 1, ~0u, 0);
+  ChildSetUp(const ChildSetUp&) = delete;
+  ChildSetUp& operator=(const ChildSetUp&) = delete;
+
+  // Starts the program with the signal mask `mask`, Ctrl-C and Ctrl-\ back at their default
+  // action; returns 0 or the error of the set-up or of starting the program. The child shares
+  // the caller's memory until its program starts, so starting costs nothing that grows with
+  // the caller's size.
+  int Spawn(const HostChild& c, char* const* argv, char* const* envp, const sigset_t& mask, pid_t& pid) {
+    if (!ok_) return ENOMEM;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    ::posix_spawnattr_setsigmask(&attributes_, &mask);
+    ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    return ::posix_spawn(&pid, c.program.c_str(), &actions_, &attributes_, argv, envp);
   }
-  if (!err) {
-    ::execve(c.program.c_str(), argv, envp);
-    err = errno;
-  }
-  [[maybe_unused]] const ssize_t n = ::write(report_fd, &err, sizeof err);
-  ::_exit(127);
-}
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+  bool ok_ = false;
+};
 
 }  // namespace
 
@@ -105,20 +127,9 @@ HostExit RunHostChild(const HostChild& child) {
   const std::vector<char*> argv = Pointers(argv_strings);
   const std::vector<char*> envp = Pointers(env_strings);
 
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    result.error = errno;
-    return result;
-  }
-  // The child's own descriptor numbers must not collide with the report pipe.
-  for (int& fd : report)
-    if (fd < kHighestHandleFd) {
-      const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kHighestHandleFd);
-      ::close(fd);
-      fd = moved;
-    }
+  ChildSetUp set_up(child);
 
-  // Passed on from the fork on; blocked until the child's number is known.
+  // Passed on from the start on; blocked until the child's number is known.
   struct sigaction pass {};
   pass.sa_sigaction = PassOn;
   pass.sa_flags = SA_SIGINFO | SA_RESTART;
@@ -139,32 +150,23 @@ HostExit RunHostChild(const HostChild& child) {
   }
   g_ending_signal = 0;
 
-  const pid_t pid = ::fork();
-  if (pid == 0) StartChild(child, argv.data(), envp.data(), report[1], old_mask);
-  const int fork_errno = errno;
-  g_child = pid > 0 ? pid : 0;
+  pid_t pid = 0;
+  const int spawn_error = set_up.Spawn(child, argv.data(), envp.data(), old_mask, pid);
+  g_child = spawn_error == 0 ? pid : 0;
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  ::close(report[1]);
-  if (pid < 0) {
-    result.error = fork_errno;
+  if (spawn_error != 0) {
+    result.error = spawn_error;
   } else {
-    int err = 0;
-    ssize_t n;
-    do n = ::read(report[0], &err, sizeof err);
-    while (n < 0 && errno == EINTR);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (n == static_cast<ssize_t>(sizeof err)) {
-      result.error = err;
-    } else if (WIFSIGNALED(status)) {
+    if (WIFSIGNALED(status)) {
       result.signaled = true;
       result.code = WTERMSIG(status);
     } else {
       result.code = WEXITSTATUS(status);
     }
   }
-  ::close(report[0]);
   ::sigprocmask(SIG_BLOCK, &passed, nullptr);
   g_child = 0;
   for (size_t i = 0; i < std::size(kPassedSignals); ++i) ::sigaction(kPassedSignals[i], &previous[i], nullptr);

@@ -49,6 +49,7 @@ void MouseDriver::Reset() {
   const int columns = std::max<int>(1, m_.memory.Read16(bda::At(bda::kColumns)));
   const int rows = m_.memory.Read8(bda::At(bda::kRowsMinusOne)) + 1;
   state_ = State{};
+  read_since_reset_ = false;
   state_.max_x = static_cast<int16_t>(columns * 8 - 1);
   state_.max_y = static_cast<int16_t>(rows * 8 - 1);
   state_.x = static_cast<int16_t>((state_.max_x + 1) / 2);
@@ -152,6 +153,7 @@ void MouseDriver::DrawCursor() {
 }
 
 void MouseDriver::Service(Registers& r) {
+  if (r.ax == 0x03 || r.ax == 0x05 || r.ax == 0x06 || r.ax == 0x0B) read_since_reset_ = true;
   switch (r.ax) {
     case 0x00:
     case 0x21:

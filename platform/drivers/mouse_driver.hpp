@@ -59,6 +59,12 @@ class MouseDriver {
   int x() const { return state_.x; }
   int y() const { return state_.y; }
   bool cursor_shown() const { return state_.visible == 0; }
+  // Whether the program follows the mouse: it shows the pointer, has an event routine, or has
+  // asked for the position, the buttons or the motion since the last reset. A window captures
+  // the host pointer only for such a program.
+  bool Followed() const {
+    return present() && (cursor_shown() || (state_.event_mask != 0 && state_.event_routine != 0) || read_since_reset_);
+  }
 
  private:
   struct Event {
@@ -101,6 +107,7 @@ class MouseDriver {
   std::deque<Event> events_;
   int16_t last_mickeys_x_ = 0, last_mickeys_y_ = 0;
   bool drawn_ = false;
+  bool read_since_reset_ = false;
   FarPtr drawn_at_{};
   uint16_t under_cursor_ = 0;
 };

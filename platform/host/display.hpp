@@ -35,6 +35,9 @@ class HostInput {
   virtual void MouseMotion(int dx, int dy) = 0;
   // button 0 left, 1 right, 2 middle.
   virtual void MouseButton(int button, bool down) = 0;
+  // Whether the program follows the mouse (shows the pointer, reads it or has an event
+  // routine): a window captures the host pointer for it only then.
+  virtual bool MouseFollowed() const { return true; }
   // The user closed the window: a full-screen program ends as Esc would end it.
   virtual void CloseRequested() = 0;
   // The machine's time. A display that makes up key releases times them by it: on the virtual
@@ -63,7 +66,9 @@ class Display {
 };
 
 // Backends. Each returns nullptr when it cannot open (no graphical display, no terminal).
-std::unique_ptr<Display> MakeTerminalDisplay(const std::string& tty_path);
+// `wheel_keys`: a notch of the mouse wheel is a tap of Up or Down (else the wheel does nothing).
+// The window is the window back end's (platform/window/window.hpp).
+std::unique_ptr<Display> MakeTerminalDisplay(const std::string& tty_path, bool wheel_keys = true);
 std::unique_ptr<Display> MakeHeadlessDisplay();
 // The keys of a console program (one that does not take over the screen) from the terminal it
 // runs in, Name() "console": the terminal's mode is changed at the first Poll (keys unechoed,

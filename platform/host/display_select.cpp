@@ -16,13 +16,13 @@ std::unique_ptr<Display> OpenDisplay(const DisplayRequest& request, std::string&
   if (name == "window" || name.empty()) {
     std::string why = "no window back end";
     if (request.open_window)
-      if (auto window = request.open_window(request.title, request.window_library, why)) return window;
+      if (auto window = request.open_window(request.title, request.window_library, request.wheel_keys, why)) return window;
     if (name == "window") {
       error = "QUIRN_DISPLAY=window: " + why;
       return nullptr;
     }
   }
-  if (auto terminal = MakeTerminalDisplay(request.tty_path)) return terminal;
+  if (auto terminal = MakeTerminalDisplay(request.tty_path, request.wheel_keys)) return terminal;
   if (name == "terminal") {
     error = "QUIRN_DISPLAY=terminal: " + request.tty_path + " is not a terminal";
     return nullptr;

@@ -17,10 +17,11 @@ struct DisplayRequest {
   bool full_screen = false;
   std::string tty_path;
   std::string title;
+  bool wheel_keys = true;  // QUIRN_WHEEL: the wheel's notches are taps of Up and Down
   // The window back end's opener (OpenWindowDisplay) and the SDL library it is to load (empty:
   // Debian's); without an opener no window opens. `why` tells what kept the window away.
   std::unique_ptr<Display> (*open_window)(const std::string& title, const std::string& library,
-                                          std::string& why) = nullptr;
+                                          bool wheel_keys, std::string& why) = nullptr;
   std::string window_library{};
 };
 

@@ -4,12 +4,13 @@
 
 namespace quirn::host {
 
-void HostEventQueue::Control(int control, bool down, std::function<void(HostInput&)> deliver) {
-  queue_.push_back(Pending{down ? Kind::kPress : Kind::kRelease, control, std::move(deliver)});
+void HostEventQueue::Control(int control, bool down, std::function<void(HostInput&)> deliver,
+                             uint32_t hold_millis) {
+  queue_.push_back(Pending{down ? Kind::kPress : Kind::kRelease, control, hold_millis, std::move(deliver)});
 }
 
 void HostEventQueue::Other(std::function<void(HostInput&)> deliver) {
-  queue_.push_back(Pending{Kind::kOther, 0, std::move(deliver)});
+  queue_.push_back(Pending{Kind::kOther, 0, 0, std::move(deliver)});
 }
 
 void HostEventQueue::Deliver(uint32_t now_millis, HostInput& input) {
@@ -18,7 +19,7 @@ void HostEventQueue::Deliver(uint32_t now_millis, HostInput& input) {
     if (head.kind == Kind::kRelease) {
       const auto pressed = pressed_at_.find(head.control);
       if (pressed != pressed_at_.end()) {
-        if (now_millis - pressed->second < kMinPressMillis) return;
+        if (now_millis - pressed->second < head.hold_millis) return;
         pressed_at_.erase(pressed);
       }
     }

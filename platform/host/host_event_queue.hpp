@@ -18,8 +18,10 @@ class HostEventQueue {
   static constexpr uint32_t kMinPressMillis = 40;  // what a scripted `press` gives, near 3 frames
 
   // `control` names the key or button (any number, one per control); `deliver` hands the event
-  // on. Events without a control (motion) only keep their place in the order.
-  void Control(int control, bool down, std::function<void(HostInput&)> deliver);
+  // on. A release waits until its press is `hold_millis` old. Events without a control
+  // (motion) only keep their place in the order.
+  void Control(int control, bool down, std::function<void(HostInput&)> deliver,
+               uint32_t hold_millis = kMinPressMillis);
   void Other(std::function<void(HostInput&)> deliver);
   // Hands on what may go by `now_millis` (a clock of milliseconds that only runs forward).
   void Deliver(uint32_t now_millis, HostInput& input);
@@ -33,6 +35,7 @@ class HostEventQueue {
   struct Pending {
     Kind kind;
     int control;
+    uint32_t hold_millis;
     std::function<void(HostInput&)> deliver;
   };
   std::deque<Pending> queue_;

@@ -35,4 +35,20 @@ void PointerMotion::MoveTo(int x, int y, int width, int height, HostInput& input
   if (dx != 0 || dy != 0) input.MouseMotion(dx, dy);
 }
 
+void PointerMotion::PlaceAt(int x, int y, int width, int height) {
+  placed_ = true;
+  last_x_ = Scaled(x, width, screen_width_ * kMickeysPerPixelX);
+  last_y_ = Scaled(y, height, screen_height_ * kMickeysPerPixelY);
+}
+
+void PointerMotion::MoveBy(int dx, int dy, int width, int height, HostInput& input) {
+  if (width <= 0 || height <= 0) return;
+  carry_x_ += static_cast<long long>(dx) * screen_width_ * kMickeysPerPixelX;
+  carry_y_ += static_cast<long long>(dy) * screen_height_ * kMickeysPerPixelY;
+  const auto mx = static_cast<int>(carry_x_ / width), my = static_cast<int>(carry_y_ / height);
+  carry_x_ -= static_cast<long long>(mx) * width;
+  carry_y_ -= static_cast<long long>(my) * height;
+  if (mx != 0 || my != 0) input.MouseMotion(mx, my);
+}
+
 }  // namespace quirn::host

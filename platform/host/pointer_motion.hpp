@@ -19,6 +19,12 @@ class PointerMotion {
   // The host pointer at (x, y) of an area of `width` x `height` host units (window pixels of
   // the picture, terminal cells) that shows the whole screen; beyond it counts as its edge.
   void MoveTo(int x, int y, int width, int height, HostInput& input);
+  // Takes (x, y) of such an area as the pointer's place without any motion: a drag in the
+  // terminal moves the mouse from where its button went down.
+  void PlaceAt(int x, int y, int width, int height);
+  // Motion of (dx, dy) host units of such an area (a captured pointer, which has no place),
+  // at the same scale; what is less than a mickey is carried to the next move.
+  void MoveBy(int dx, int dy, int width, int height, HostInput& input);
 
   static constexpr int kMickeysPerPixelX = 1;  // 8 per 8 pixels
   static constexpr int kMickeysPerPixelY = 2;  // 16 per 8 pixels
@@ -27,6 +33,7 @@ class PointerMotion {
   int screen_width_ = 640, screen_height_ = 200;
   bool placed_ = false;
   int last_x_ = 0, last_y_ = 0;  // in mickeys from the screen's top left
+  long long carry_x_ = 0, carry_y_ = 0;  // MoveBy's parts of a mickey, in 1/width and 1/height
 };
 
 }  // namespace quirn::host

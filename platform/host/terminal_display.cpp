@@ -31,8 +31,10 @@ TerminalScreen::Colours TerminalColoursFromEnvironment() {
   return v == "truecolor" || v == "24bit" ? TerminalScreen::Colours::kTrue : TerminalScreen::Colours::k256;
 }
 
-TerminalDisplay::TerminalDisplay(int fd, TerminalScreen::Colours colours)
-    : fd_(fd), guard_(fd), screen_(colours) {}
+TerminalDisplay::TerminalDisplay(int fd, TerminalScreen::Colours colours, bool wheel_keys)
+    : fd_(fd), guard_(fd), screen_(colours) {
+  keyboard_.SetWheelKeys(wheel_keys);
+}
 
 TerminalDisplay::~TerminalDisplay() {
   Release();
@@ -86,10 +88,10 @@ void TerminalDisplay::Tone(double hz) {
   sounding_ = sounding;
 }
 
-std::unique_ptr<Display> MakeTerminalDisplay(const std::string& tty_path) {
+std::unique_ptr<Display> MakeTerminalDisplay(const std::string& tty_path, bool wheel_keys) {
   const int fd = OpenTerminal(tty_path);
   if (fd < 0) return nullptr;
-  auto display = std::make_unique<TerminalDisplay>(fd, TerminalColoursFromEnvironment());
+  auto display = std::make_unique<TerminalDisplay>(fd, TerminalColoursFromEnvironment(), wheel_keys);
   if (!display->Acquire()) return nullptr;
   return display;
 }

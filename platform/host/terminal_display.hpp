@@ -13,8 +13,9 @@ namespace quirn::host {
 
 class TerminalDisplay : public Display {
  public:
-  // Takes ownership of `fd`, an open terminal.
-  TerminalDisplay(int fd, TerminalScreen::Colours colours);
+  // Takes ownership of `fd`, an open terminal. `wheel_keys`: the wheel's notches in the mouse
+  // reports are taps of Up and Down.
+  TerminalDisplay(int fd, TerminalScreen::Colours colours, bool wheel_keys = true);
   ~TerminalDisplay() override;
 
   std::string Name() const override { return "terminal"; }

@@ -177,7 +177,12 @@ std::optional<TerminalEvent> SgrMouse(const std::vector<int>& p, bool press) {
   const bool motion = (code & 32) != 0;
   const bool wheel = (code & 64) != 0;
   const int low = code & 3;
-  if (!motion && !wheel && low != 3) {
+  if (wheel) {
+    // Buttons 4 and 5 turn the wheel up and down (6 and 7, sideways, move nothing).
+    if (press && !motion && low < 2) m.wheel = low == 0 ? -1 : 1;
+    return m;
+  }
+  if (!motion && low != 3) {
     constexpr int kPcButton[3] = {0, 2, 1};  // the terminal counts left, middle, right
     m.button = kPcButton[low];
     m.down = press;

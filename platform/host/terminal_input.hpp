@@ -36,6 +36,7 @@ struct TerminalMouse {
   int row = 0;
   int button = -1;  // 0 left, 1 right, 2 middle; -1 for motion without a button change
   bool down = false;
+  int wheel = 0;  // a notch of the wheel: -1 away from the user (up), 1 towards (down)
   friend bool operator==(const TerminalMouse&, const TerminalMouse&) = default;
 };
 

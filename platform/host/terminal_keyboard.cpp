@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/host/terminal_io.hpp"
+#include "platform/host/wheel_keys.hpp"
 
 namespace quirn::host {
 
@@ -82,15 +83,30 @@ void TerminalKeyboard::Handle(const std::vector<TerminalEvent>& events, Clock::t
     } else if (std::holds_alternative<KittyKeyboardReply>(e)) {
       kitty_reply_ = true;
     } else {
-      const auto& m = std::get<TerminalMouse>(e);
-      Queue();
-      queue_.Other([this, m](HostInput& in) { pointer_.MoveTo(m.column, m.row, columns_, rows_, in); });
-      if (m.button >= 0)
-        queue_.Control(kFirstButtonControl + m.button, m.down,
-                       [m](HostInput& in) { in.MouseButton(m.button, m.down); });
+      Mouse(std::get<TerminalMouse>(e));
     }
   }
   Deliver(now, input);
+}
+
+// The pointer reaches the driver only while a button is held: a press puts the mouse where it
+// is without moving it, and the drag moves it from there, so a pointer that only passes over
+// the terminal (or clicks) moves nothing.
+void TerminalKeyboard::Mouse(const TerminalMouse& m) {
+  Queue();
+  if (m.wheel != 0) {
+    if (wheel_keys_) QueueWheelTaps(queue_, m.wheel, KeyControl(keys::kUp), KeyControl(keys::kDown));
+    return;
+  }
+  const int bit = m.button >= 0 ? 1 << m.button : 0;
+  if (held_buttons_ != 0) {
+    queue_.Other([this, m](HostInput& in) { pointer_.MoveTo(m.column, m.row, columns_, rows_, in); });
+  } else if (m.button >= 0 && m.down) {
+    queue_.Other([this, m](HostInput&) { pointer_.PlaceAt(m.column, m.row, columns_, rows_); });
+  }
+  if (bit == 0 || m.down == ((held_buttons_ & bit) != 0)) return;
+  held_buttons_ = m.down ? held_buttons_ | bit : held_buttons_ & ~bit;
+  queue_.Control(kFirstButtonControl + m.button, m.down, [m](HostInput& in) { in.MouseButton(m.button, m.down); });
 }
 
 void TerminalKeyboard::Feed(std::string_view bytes, Clock::time_point now, HostInput& input) {
@@ -126,6 +142,10 @@ void TerminalKeyboard::ReleaseAll(HostInput& input) {
   for (const PcKey k : down_) AppendBreak(codes_, k);
   down_.clear();
   Queue();
+  for (int button = 0; button < 3; ++button)
+    if (held_buttons_ & (1 << button))
+      queue_.Control(kFirstButtonControl + button, false, [button](HostInput& in) { in.MouseButton(button, false); });
+  held_buttons_ = 0;
   queue_.DeliverAll(input);
 }
 

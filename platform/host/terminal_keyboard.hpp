@@ -27,8 +27,9 @@ class TerminalKeyboard {
   // The same at the next Poll, for callers that have no HostInput at hand.
   void ReleaseAtNextPoll() { release_pending_ = true; }
   // Reads what terminal `fd` sent and hands it on. Reads at most once per kReadInterval: a read
-  // at every interrupt point would cost a system call each, and keys need no finer grain.
-  static constexpr std::chrono::milliseconds kReadInterval{1};
+  // at every interrupt point would cost a system call each, and keys need no finer grain (a
+  // frame is 14 ms).
+  static constexpr std::chrono::milliseconds kReadInterval{4};
   void Poll(int fd, HostInput& input);
 
   // The terminal answered the kitty protocol's query (once per answer).
@@ -41,6 +42,8 @@ class TerminalKeyboard {
   void SetReportsReleases(bool on) { decoder_.SetReportsReleases(on); }
   // The text screen shown, whose cells the mouse reports name.
   void SetScreen(int columns, int rows);
+  // Whether a notch of the wheel is a tap of Up or Down (else the wheel does nothing).
+  void SetWheelKeys(bool on) { wheel_keys_ = on; }
 
  private:
   // What codes_ holds joins the queue; then the queue hands on what may go at `now`.
@@ -48,6 +51,7 @@ class TerminalKeyboard {
   void Deliver(Clock::time_point now, HostInput& input);
   void Reported(const TerminalKey& key);
   void Handle(const std::vector<TerminalEvent>& events, Clock::time_point now, HostInput& input);
+  void Mouse(const TerminalMouse& m);
   TerminalInputDecoder decoder_;
   TerminalKeyHold hold_;
   PointerMotion pointer_;
@@ -60,6 +64,8 @@ class TerminalKeyboard {
   Clock::time_point next_read_{};
   bool release_pending_ = false;
   bool kitty_reply_ = false;
+  bool wheel_keys_ = true;
+  int held_buttons_ = 0;  // a bit per button the terminal reported down and not yet up
   std::vector<PcKey> down_;  // keys the terminal reported down and not yet up
 };
 

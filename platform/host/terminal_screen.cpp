@@ -153,12 +153,42 @@ void TerminalScreen::Scroll(std::vector<Shown>& next, std::string& out) {
   }
 }
 
-void TerminalScreen::Update(const TextScanout& text, std::string& out) {
+void TerminalScreen::LayOut(const TextScanout& text) {
+  steady_.clear();
+  const int tops = static_cast<int>(text.row_top_line.size());
+  if (text.scan_lines > 0 && text.row_lines > 0 && tops == text.rows && tops > 0) {
+    const int rows = std::max(1, text.scan_lines / text.row_lines);
+    int j = 0;
+    for (int r = 0; r < rows; ++r) {
+      const int top = r * text.row_lines, bottom = top + text.row_lines;
+      auto end_of = [&](int k) { return k + 1 < tops ? text.row_top_line[static_cast<size_t>(k) + 1] : text.scan_lines; };
+      while (j + 1 < tops && end_of(j) <= top) ++j;
+      int best = j, best_lines = -1;
+      for (int k = j; k < tops && text.row_top_line[static_cast<size_t>(k)] < bottom; ++k) {
+        const int lines = std::min(bottom, end_of(k)) - std::max(top, text.row_top_line[static_cast<size_t>(k)]);
+        if (lines > best_lines) {
+          best = k;
+          best_lines = lines;
+        }
+      }
+      steady_.push_back(best);
+    }
+  } else {
+    for (int r = 0; r < text.rows; ++r) steady_.push_back(r);
+  }
+  screen_rows_ = static_cast<int>(steady_.size());
+  const int height = std::min(screen_rows_, term_rows_);
+  layout_.assign(steady_.begin(), steady_.begin() + std::max(height, 0));
+  if (height > 0 && height < screen_rows_) layout_.back() = steady_.back();
+}
+
+void TerminalScreen::Update(const TextScanout& text, std::string& out, Clock::time_point now) {
   if (text.columns < 0 || text.rows < 0 ||
       text.cells.size() < static_cast<size_t>(text.columns) * static_cast<size_t>(text.rows))
     return;  // not a screen
+  LayOut(text);
   const int width = std::min(text.columns, term_columns_);
-  const int height = std::min(text.rows, term_rows_);
+  const int height = static_cast<int>(layout_.size());
   if (width != width_ || height != height_) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
@@ -172,11 +202,21 @@ void TerminalScreen::Update(const TextScanout& text, std::string& out) {
     cursor_shown_ = -1;
     cleared_ = true;
   }
+  const int sizes[4] = {term_columns_, term_rows_, text.columns, screen_rows_};
+  const bool smaller = term_columns_ < text.columns || term_rows_ < screen_rows_;
+  if (smaller && !std::equal(sizes, sizes + 4, noted_)) {
+    std::copy(sizes, sizes + 4, noted_);
+    note_ = "terminal " + std::to_string(term_columns_) + "x" + std::to_string(term_rows_) +
+            " is smaller than the " + std::to_string(text.columns) + "x" + std::to_string(screen_rows_) + " screen";
+    note_until_ = now + kNoteTime;
+  }
+  const bool noting = smaller && now < note_until_ && height_ > 0;
 
   std::vector<Shown> next(shown_.size());
-  for (int r = 0; r < height_; ++r)
+  for (int r = 0; r < height_; ++r) {
+    const int source = layout_[static_cast<size_t>(r)];
     for (int c = 0; c < width_; ++c) {
-      const TextCell& cell = text.cells[static_cast<size_t>(r * text.columns + c)];
+      const TextCell& cell = text.cells[static_cast<size_t>(source * text.columns + c)];
       const uint8_t a = cell.attribute;
       const bool blinking = text.blink_enabled && (a & 0x80);
       Shown s;
@@ -186,6 +226,16 @@ void TerminalScreen::Update(const TextScanout& text, std::string& out) {
       s.fg = blinking && !text.blink_phase_on ? s.bg : text.colours[a & 0x0F];
       next[static_cast<size_t>(r * width_ + c)] = s;
     }
+  }
+  if (noting) {
+    // Bright white on red across the last row, in the screen's own colours.
+    for (int c = 0; c < width_; ++c) {
+      Shown& s = next[static_cast<size_t>((height_ - 1) * width_ + c)];
+      s.character = c < static_cast<int>(note_.size()) ? static_cast<uint8_t>(note_[static_cast<size_t>(c)]) : ' ';
+      s.fg = text.colours[15];
+      s.bg = text.colours[4];
+    }
+  }
 
   Scroll(next, out);
 
@@ -201,9 +251,11 @@ void TerminalScreen::Update(const TextScanout& text, std::string& out) {
       column_ = c + 1 < term_columns_ ? c + 1 : -1;
     }
 
-  const bool cursor_on = text.cursor_row >= 0 && text.cursor_row < height_ && text.cursor_column >= 0 &&
-                         text.cursor_column < width_;
-  if (cursor_on) MoveTo(text.cursor_row, text.cursor_column, out);
+  int cursor_at = -1;
+  for (int r = 0; r < height_ - (noting ? 1 : 0) && cursor_at < 0; ++r)
+    if (layout_[static_cast<size_t>(r)] == text.cursor_row) cursor_at = r;
+  const bool cursor_on = cursor_at >= 0 && text.cursor_column >= 0 && text.cursor_column < width_;
+  if (cursor_on) MoveTo(cursor_at, text.cursor_column, out);
   if (cursor_shown_ != static_cast<int>(cursor_on)) {
     out += cursor_on ? "\x1b[?25h" : "\x1b[?25l";
     cursor_shown_ = cursor_on;

@@ -11,6 +11,9 @@ class Heap {
   static constexpr uint32_t kGranularity = 8;  // every block is rounded up to this
 
   explicit Heap(uint32_t capacity) : capacity_(capacity) {}
+  ~Heap();
+  Heap(const Heap&) = delete;
+  Heap& operator=(const Heap&) = delete;
 
   // nullptr when the block does not fit.
   void* Allocate(uint32_t size);
@@ -27,6 +30,11 @@ class Heap {
   static uint32_t Rounded(uint32_t size) { return (size + kGranularity - 1) / kGranularity * kGranularity; }
   uint32_t capacity_;
   uint32_t used_ = 0;
+  // The last large block given back, kept for the next request of its size: a program that
+  // takes and frees one work block per line would otherwise have the host allocator trim and
+  // fault in its pages again for every line.
+  void* spare_ = nullptr;
+  uint32_t spare_size_ = 0;
 };
 
 }  // namespace quirn

@@ -32,6 +32,8 @@ class Runtime {
   std::string ParamStr(size_t i) const;
   const std::vector<std::string>& Args() const { return args_; }
   const std::string& ProgramPath() const { return program_path_; }
+  // The same file as the host names it.
+  const std::string& HostProgramPath() const { return host_program_path_; }
 
   uint16_t PspSegment() const { return psp_segment_; }
   // The environment block the PSP names (0 after the program has freed it).

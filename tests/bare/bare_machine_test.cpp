@@ -86,9 +86,9 @@ TEST(BareMachine, WithoutTheWindowsLibraryTheViewerTakesTheTerminal) {
   EXPECT_NE(shown.find("Shown in the terminal."), std::string::npos);
 }
 
-// The viewer module is carried by every self-viewing file: about 280 KiB now (56 KiB of them
-// the C++ runtime and its unwinder); it is not to grow unnoticed.
-constexpr off_t kModuleLimit = 288 * 1024;
+// The viewer module is carried by every self-viewing file: about 292 KiB now (some 50 KiB of
+// them the C++ runtime and its unwinder); it is not to grow unnoticed.
+constexpr off_t kModuleLimit = 300 * 1024;
 
 TEST(BareMachine, TheViewerModuleStaysSmall) {
 #ifndef QUIRN_BARE_RUNTIME

@@ -140,6 +140,18 @@ TEST(SelfViewingConfig, AFileNamedByExeFileIsConfiguredToo) {
   EXPECT_EQ(after[BlockOffset(after) + kSettings + 33], 7);
 }
 
+TEST(SelfViewingConfig, AWriteThatFailsIsReportedAndCountsAsConfigured) {
+  ProgramFolder p;
+  const std::string before = MakeSelfViewing(p, "text\r\n");
+  p.Write("QUIRN.CFG", "[TxtAttr] 7\r\n");
+  const auto r = p.Run({"T.EXE"}, "", {{"QUIRN_FAIL_WRITE", "*.EXE"}});
+  EXPECT_NE(r.out.find("T.EXE ... Failed!\r\n  ERROR: Couldn't write cfg correctly! (IOResult: 29) !EXE may be "
+                       "corrupted!\x07\r\nDone.\r\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(p.Read("T.EXE") == before) << "the file was changed";
+}
+
 TEST(SelfViewingConfig, ConfiguringTwiceGivesTheSameFile) {
   ProgramFolder p;
   MakeSelfViewing(p, "text\r\n");

@@ -1,10 +1,11 @@
 // The compressor on any text: its stream must be the plain second compressor's byte for byte,
-// parse as well-formed items, and decode back to the text.
+// and the threaded compressor's, parse as well-formed items, and decode back to the text.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "selfshow/compressor/compress_parallel.hpp"
 #include "selfshow/compressor/compress_text.hpp"
 #include "tests/codec/reference_compressor.hpp"
 #include "tests/codec/reference_stream.hpp"
@@ -43,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto work = std::make_unique<uint8_t[]>(quirn::selfshow::CompressWorkSize());
   if (quirn::selfshow::CompressText(&pack, Read, Write, work.get()) != 0) Broken("the compressor failed");
   if (pack.out != quirn::test::ReferenceCompress(text)) Broken("stream differs from the plain compressor's");
+
+  // The search spread over threads, in blocks small enough that any input of a few bytes
+  // crosses block edges: block size and thread count come from the input's length.
+  Pipe spread{text, 0, 8192, {}};
+  const auto block = static_cast<uint32_t>(1 + size / (2 + size % 3));
+  const unsigned threads = 2 + static_cast<unsigned>(size % 5);
+  if (quirn::selfshow::CompressTextParallel(&spread, Read, Write, work.get(), threads, block) != 0) {
+    Broken("the threaded compressor failed");
+  }
+  if (spread.out != pack.out) Broken("threaded stream differs from the single-threaded one");
 
   const quirn::test::ParsedStream parsed = quirn::test::ParseStream(pack.out);
   if (!parsed.ended || parsed.before_start || parsed.text != text) Broken("stream does not parse back to the text");

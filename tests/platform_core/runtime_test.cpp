@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -117,6 +119,32 @@ TEST_F(RuntimeFixture, HeapCapacityIsTheSettingAndBlocksCountRoundedUp) {
   EXPECT_EQ(heap.Allocate(4096), nullptr);
   heap.Release(a, 10);
   EXPECT_EQ(heap.MaxAvail(), 4096u);
+}
+
+// A large block given back is kept for the next request of its size; the budget counts it as
+// free all the same, and a request that no longer fits is refused even then.
+TEST_F(RuntimeFixture, AReusedLargeBlockCountsLikeANewOne) {
+  auto m = MakeMachine({}, Settings().Set("HEAP_SIZE", "65536"));
+  Heap& heap = m->runtime.heap();
+  void* work = heap.Allocate(40000);
+  ASSERT_NE(work, nullptr);
+  std::memset(work, 1, 40000);
+  heap.Release(work, 40000);
+  EXPECT_EQ(heap.MaxAvail(), 65536u);
+  void* again = heap.Allocate(40000);
+  ASSERT_NE(again, nullptr);
+  std::memset(again, 2, 40000);
+  EXPECT_EQ(heap.MaxAvail(), 65536u - 40000);
+  void* other = heap.Allocate(20000);
+  ASSERT_NE(other, nullptr);
+  heap.Release(again, 40000);
+  EXPECT_EQ(heap.Allocate(50000), nullptr) << "only 45,536 bytes are free";
+  void* last = heap.Allocate(40000);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(heap.MaxAvail(), 65536u - 60000);
+  heap.Release(last, 40000);
+  heap.Release(other, 20000);
+  EXPECT_EQ(heap.MaxAvail(), 65536u);
 }
 
 TEST(Clock, VirtualTimeAdvancesOnlyWhenWaiting) {

@@ -16,6 +16,8 @@ class RecordingInput : public host::HostInput {
   void MouseMotion(int dx, int dy) override { Add("motion %d,%d", dx, dy); }
   void MouseButton(int button, bool down) override { Add("button %d %s", button, down ? "down" : "up"); }
   void CloseRequested() override { Add("close"); }
+  bool MouseFollowed() const override { return mouse_followed; }
+  bool mouse_followed = true;
   // Everything so far, space separated, and forgotten.
   std::string Take() {
     std::string s;

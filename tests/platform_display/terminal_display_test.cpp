@@ -122,14 +122,59 @@ TEST_F(Pty, PresentDrawsTheCellsWithTheirColours) {
   EXPECT_EQ(vt.At(0, 2).ch, U'R');
 }
 
+// In pseudo-terminals smaller than the screen (80x24, the usual default, and 60x20) the status
+// row is on the terminal's last row, first with the note of the size the terminal should have,
+// then, three seconds on, itself; a resize draws again at the next frame.
+TEST_F(Pty, SmallTerminalsShowTheStatusRowOnTheirLastRow) {
+  TextScanout t = SmallScreen();
+  const std::string status = "Status line of the screen";
+  for (size_t c = 0; c < status.size(); ++c) t.cells[24 * 80 + c] = TextCell{static_cast<uint8_t>(status[c]), 0x70};
+  t.cells[23 * 80] = TextCell{'x', 0x07};  // a row the small terminals cut
+  auto d = MakeTerminalDisplay(slave);
+  ASSERT_TRUE(d);
+  d->Present(Frame{}, t);
+  Shown();
+  for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{60, 20}}) {
+    SCOPED_TRACE(testing::Message() << columns << "x" << rows);
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(::ioctl(pty.Master(), TIOCSWINSZ, &ws), 0);
+    test::VtModel vt(columns, rows);
+    d->Present(Frame{}, t);
+    vt.Apply(Shown());
+    auto row_text = [&](int r, size_t n) {
+      std::u32string s;
+      for (size_t c = 0; c < n; ++c) s += vt.At(r, static_cast<int>(c)).ch;
+      return s;
+    };
+    const std::string note = "terminal " + std::to_string(columns) + "x" + std::to_string(rows) +
+                             " is smaller than the 80x25 screen";
+    EXPECT_EQ(row_text(rows - 1, note.size()), std::u32string(note.begin(), note.end()));
+    EXPECT_EQ(vt.At(0, 1).ch, U'Q');
+    for (int r = 0; r < rows; ++r) EXPECT_NE(vt.At(r, 0).ch, U'x') << r;
+    const auto note_shown = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - note_shown < std::chrono::milliseconds(3100)) {
+      ::usleep(20000);
+      d->Present(Frame{}, t);
+    }
+    vt.Apply(Shown());
+    EXPECT_EQ(row_text(rows - 1, status.size()), std::u32string(status.begin(), status.end()));
+  }
+}
+
 TEST_F(Pty, KeysAndMouseReportsTypedAtTheTerminalArrive) {
   auto d = MakeTerminalDisplay(slave);
   ASSERT_TRUE(d);
   Type("\x1b[A");
   EXPECT_EQ(PollFor(*d, "E0 C8"), "E0 48 E0 C8");
   d->Present(Frame{}, SmallScreen());
-  Type("\x1b[<0;3;2M");
-  EXPECT_EQ(PollFor(*d, "button 0 down"), "motion -304,-184 button 0 down");
+  Type("\x1b[<35;30;12M\x1b[<0;3;2M");
+  EXPECT_EQ(PollFor(*d, "button 0 down"), "button 0 down") << "passing over and pressing move nothing";
+  Type("\x1b[<32;5;3M\x1b[<0;5;3m");
+  EXPECT_EQ(PollFor(*d, "button 0 up"), "motion 16,16 button 0 up") << "the drag does";
+  Type("\x1b[<65;5;3M\x1b[<64;5;3M");
+  EXPECT_EQ(PollFor(*d, "E0 C8"), "E0 50 E0 D0 E0 48 E0 C8") << "the wheel taps Down, then Up";
   Type("\x1b");
   EXPECT_EQ(PollFor(*d, "81"), "01 81") << "Esc alone, after the wait for more";
 }

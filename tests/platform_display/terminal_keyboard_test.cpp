@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "fake_host_input.hpp"
+#include "platform/host/wheel_keys.hpp"
 
 namespace quirn::host {
 namespace {
@@ -181,18 +182,24 @@ TEST(TerminalKeyboard, KittyQueryAnswerIsSeenOnce) {
 
 // Reports in turn on one keyboard: each is motion from the cell before, in mickeys (8 across
 // and 16 down per cell); the first from the middle of the screen, where the driver starts.
-TEST(TerminalKeyboard, MouseReportsBecomeMotionAndButtons) {
+// The mouse reaches the driver only while a button is held: a pointer passing over the
+// terminal, or a click, moves nothing; a drag moves it by its way from the press (8 mickeys a
+// column, 16 a row).
+TEST(TerminalKeyboard, OnlyADragMovesTheMouse) {
   const Case cases[] = {
-      {"\x1b[<0;11;6M", "motion -240,-120 button 0 down"},
-      {"\x1b[<0;11;6m", "button 0 up"},
-      {"\x1b[<32;12;6M", "motion 8,0"},    // drag
-      {"\x1b[<35;12;8M", "motion 0,32"},   // motion without a button
-      {"\x1b[<2;1;1M", "motion -88,-112 button 1 down"},
-      {"\x1b[<1;80;25M", "motion 632,384 button 2 down"},
-      {"\x1b[<64;80;25M", ""},             // wheel, where it was
-      {"\x1b[<35;100;40M", "motion 7,15"},  // beyond the screen: its last pixel
+      {"\x1b[<35;12;8M", ""},                             // passing over without a button
+      {"\x1b[<0;11;6M", "button 0 down"},                 // a press where it is
+      {"\x1b[<32;12;6M", "motion 8,0"},                   // the drag
+      {"\x1b[<32;12;8M", "motion 0,32"},
+      {"\x1b[<0;13;8m", "motion 8,0 button 0 up"},        // let go a column on
+      {"\x1b[<35;40;20M", ""},                            // passing over again
+      {"\x1b[<2;1;1M", "button 1 down"},
+      {"\x1b[<34;100;40M", "motion 639,399"},             // beyond the screen: its last pixel
+      {"\x1b[<2;100;40m", "button 1 up"},
+      {"\x1b[<1;80;25M", "button 2 down"},
+      {"\x1b[<1;80;25m", "button 2 up"},
       // A click in one read: the release waits until the press is a few frames old.
-      {"\x1b[<0;80;25M\x1b[<0;80;25m\x1b[<35;79;25M", "motion -7,-15 button 0 down"},
+      {"\x1b[<0;80;25M\x1b[<0;80;25m\x1b[<2;79;25M", "button 0 down"},
   };
   TerminalKeyboard k;
   test::RecordingInput in;
@@ -206,15 +213,57 @@ TEST(TerminalKeyboard, MouseReportsBecomeMotionAndButtons) {
   k.Expire(t + std::chrono::milliseconds(HostEventQueue::kMinPressMillis - 1), in);
   EXPECT_EQ(in.Take(), "");
   k.Expire(t + std::chrono::milliseconds(HostEventQueue::kMinPressMillis), in);
-  EXPECT_EQ(in.Take(), "button 0 up motion -8,0") << "and the motion after it in its turn";
+  EXPECT_EQ(in.Take(), "button 0 up button 1 down") << "and the press after it in its turn";
+  k.ReleaseAll(in);
+  EXPECT_EQ(in.Take(), "button 1 up") << "the terminal given back lets go of the button";
 }
 
-TEST(TerminalKeyboard, MouseRowsOfA50RowScreenAreHalfAsFarApart) {
+TEST(TerminalKeyboard, DragRowsOfA50RowScreenAreAsFarApart) {
   TerminalKeyboard k;
   k.SetScreen(80, 50);
   test::RecordingInput in;
-  k.Feed("\x1b[<35;41;31M", Clock::now(), in);
-  EXPECT_EQ(in.Take(), "motion 0,80") << "row 30 is 5 rows of 8 pixels below the middle";
+  k.Feed("\x1b[<0;41;26M\x1b[<32;41;31M", Clock::now(), in);
+  EXPECT_EQ(in.Take(), "button 0 down motion 0,80") << "5 rows of 8 pixels down";
+}
+
+// A notch of the wheel (buttons 4 and 5 of the reports, with or without modifiers) is a tap of
+// Up or Down held as long as a typed key; notches in one read follow each other. The codes
+// are listed with the milliseconds at which they arrive.
+TEST(TerminalKeyboard, WheelNotchesAreTapsOfUpAndDown) {
+  static_assert(kWheelTapMillis == 100);
+  const Case cases[] = {
+      {"\x1b[<64;10;10M", "0: E0 48, 100: E0 C8"},
+      {"\x1b[<65;10;10M", "0: E0 50, 100: E0 D0"},
+      {"\x1b[<69;70;3M", "0: E0 50, 100: E0 D0"},  // with Shift
+      {"\x1b[<80;1;1M", "0: E0 48, 100: E0 C8"},   // with Ctrl
+      {"\x1b[<66;10;10M", ""},                     // sideways
+      {"\x1b[<64;10;10m", ""},                     // no wheel lets go
+      {"\x1b[<65;10;10M\x1b[<65;10;10M", "0: E0 50, 100: E0 D0 E0 50, 200: E0 D0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    TerminalKeyboard k;
+    test::RecordingInput in;
+    const auto start = Clock::now();
+    k.Feed(c.bytes, start, in);
+    std::string got;
+    for (int ms = 0; ms <= 300; ++ms) {
+      if (ms > 0) k.Expire(start + milliseconds(ms), in);
+      const std::string codes = in.Take();
+      if (!codes.empty()) got += (got.empty() ? "" : ", ") + std::to_string(ms) + ": " + codes;
+    }
+    EXPECT_EQ(got, c.codes);
+  }
+}
+
+TEST(TerminalKeyboard, WheelSetOffMovesNothing) {
+  TerminalKeyboard k;
+  k.SetWheelKeys(false);
+  test::RecordingInput in;
+  const auto t = Clock::now();
+  k.Feed("\x1b[<64;10;10M\x1b[<65;10;10M", t, in);
+  k.Expire(t + milliseconds(1000), in);
+  EXPECT_EQ(in.Take(), "");
 }
 
 // A tap is held for machine time: on the virtual clock a program's waits run machine time far

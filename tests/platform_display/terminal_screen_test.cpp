@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "platform/host/cp437.hpp"
+#include "tests/platform_vga/vga_fixture.hpp"
 #include "vt_model.hpp"
 
 namespace quirn::host {
@@ -120,25 +123,67 @@ TEST(TerminalScreen, EqualRowsInsideAScrolledRegionDoNotSplitIt) {
   EXPECT_EQ(d.vt.TakeGlyphCount(), 80);
 }
 
-TEST(TerminalScreen, TerminalSizeDecidesWhatIsDrawnAndAResizeDrawsItAgain) {
+// The characters of terminal row `r` as text, for the part `columns` wide.
+std::string RowText(const test::VtModel& vt, int r, int columns) {
+  std::string s;
+  for (int c = 0; c < columns; ++c) s += static_cast<char>(vt.At(r, c).ch < 0x80 ? vt.At(r, c).ch : '?');
+  return s;
+}
+
+// A terminal with fewer rows than the screen shows the screen's first rows and its last row on
+// its own last row (the rows between are cut); with fewer columns the left part. A smaller
+// terminal says how large it should be, on its last row, for three seconds, once for each
+// size; a resize draws everything again at once.
+TEST(TerminalScreen, SmallTerminalsShowTheFirstRowsAndTheLastOneOnTheirLastRow) {
   const struct {
     int rows, term_columns, term_rows;  // the screen is 80 columns wide
-    int drawn_columns, drawn_rows;
+    int drawn_columns;
+    const char* note;
   } cases[] = {
-      {50, 60, 20, 60, 20},   // smaller: the top left that fits
-      {25, 100, 40, 80, 25},  // larger: the screen at the top left
+      {25, 80, 24, 80, "terminal 80x24 is smaller than the 80x25 screen"},
+      {25, 60, 20, 60, "terminal 60x20 is smaller than the 80x25 screen"},
+      {50, 80, 25, 80, "terminal 80x25 is smaller than the 80x50 screen"},
+      {25, 100, 30, 80, nullptr},  // larger: the screen at the top left, no note
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.term_columns << "x" << c.term_rows);
+    SCOPED_TRACE(testing::Message() << c.term_columns << "x" << c.term_rows << " for " << c.rows << " rows");
     TextScanout t = Screen(80, c.rows);
     for (int r = 0; r < c.rows; ++r) ShowLine(t, r, r);
     Drawn d;
-    d.Update(t);  // at 80 x 25 first
+    const auto start = TerminalScreen::Clock::now();
+    d.screen.SetTerminalSize(120, 60);
+    d.screen.Update(t, d.last, start);  // large enough first
     d.screen.SetTerminalSize(c.term_columns, c.term_rows);
     d.vt = test::VtModel(c.term_columns, c.term_rows);
-    d.Update(t);
-    ExpectShown(d.vt, t, c.drawn_columns, c.drawn_rows);
-    EXPECT_EQ(d.vt.TakeGlyphCount(), c.drawn_columns * c.drawn_rows) << "drawn again whole";
+    auto update = [&](TerminalScreen::Clock::time_point at) {
+      d.last.clear();
+      d.screen.Update(t, d.last, at);
+      d.vt.Apply(d.last);
+    };
+    update(start);
+    const int drawn_rows = std::min(c.rows, c.term_rows);
+    EXPECT_EQ(d.vt.TakeGlyphCount(), c.drawn_columns * drawn_rows) << "drawn again whole";
+    // The rows above the last are the screen's first ones.
+    ExpectShown(d.vt, t, c.drawn_columns, drawn_rows - 1);
+    const int last = drawn_rows - 1;
+    TextScanout last_row = Screen(80, 1);
+    std::copy_n(t.cells.begin() + (c.rows - 1) * 80, 80, last_row.cells.begin());
+    if (c.note) {
+      const std::string note = std::string(c.note) + std::string(static_cast<size_t>(c.drawn_columns), ' ');
+      EXPECT_EQ(RowText(d.vt, last, c.drawn_columns), note.substr(0, static_cast<size_t>(c.drawn_columns)));
+      EXPECT_EQ(d.vt.At(last, 0).bg, kPalette[4]);
+      update(start + std::chrono::milliseconds(2999));
+      EXPECT_EQ(d.vt.TakeGlyphCount(), 0) << "the note stays three seconds";
+      update(start + TerminalScreen::kNoteTime);
+      EXPECT_EQ(d.vt.TakeGlyphCount(), c.drawn_columns) << "the last row drawn again";
+    }
+    // The last row is the screen's last row (its status line), also once the note is gone.
+    for (int col = 0; col < c.drawn_columns; ++col) {
+      ASSERT_EQ(d.vt.At(last, col).ch, Cp437ToUnicode(last_row.cells[static_cast<size_t>(col)].character)) << col;
+    }
+    // Once per size: a later update, or the same size again, shows no note.
+    update(start + std::chrono::seconds(10));
+    EXPECT_EQ(d.vt.TakeGlyphCount(), 0);
   }
 }
 
@@ -193,3 +238,44 @@ TEST(TerminalScreen, PaletteColoursAsThe256ColourCubeWithout24BitColour) {
 
 }  // namespace
 }  // namespace quirn::host
+
+namespace quirn::test {
+namespace {
+
+// The terminal draws exactly the screen's 25 rows however the text rests between two rows: with
+// a preset row scan of 1 to 15 (the picture holds 26 partly shown rows) each terminal row shows
+// the character row that covers most of its 16 lines, and the status line below the split
+// screen stays on the last row. (The scan-out's own rows, which the `cells` dump shows, stay 26.)
+TEST(TerminalScreenOfTheVga, PresetRowScanKeeps25RowsAndTheStatusLine) {
+  VgaMachine v;
+  v.FillPattern();
+  v.Crtc(0x0C, 0x00);  // the text from buffer row 1; row 0 is the status line
+  v.Crtc(0x0D, 80);
+  v.Crtc(0x18, 0x7F);  // split after line 383: bit 8 stays set from mode 3, bit 9 cleared below
+  v.Crtc(0x09, 0x0F);
+  v.Crtc(0x0A, 0x20);  // cursor off
+  for (int preset = 0; preset < 16; ++preset) {
+    SCOPED_TRACE(preset);
+    v.Crtc(0x08, static_cast<uint8_t>(preset));
+    const host::TextScanout t = ScanOutText(v.m->vga, v.m->memory, 0);
+    EXPECT_EQ(t.rows, preset == 0 ? 25 : 26);
+    host::TerminalScreen screen(host::TerminalScreen::Colours::kTrue);
+    VtModel vt(80, 30);
+    screen.SetTerminalSize(80, 30);
+    std::string out;
+    screen.Update(t, out);
+    vt.Apply(out);
+    EXPECT_EQ(vt.TakeGlyphCount(), 25 * 80);
+    // Row 0 covers lines 0..15: the first character row has 16 - preset of them.
+    const int first = 1 + (preset > 8 ? 1 : 0);
+    for (int r = 0; r < 25; ++r) {
+      const int row = r < 24 ? first + r : 0;
+      for (int c = 0; c < 80; c += 7)
+        ASSERT_EQ(vt.At(r, c).ch, Cp437ToUnicode(v.Char(row * 80 + c))) << "row " << r << " column " << c;
+    }
+    for (int r = 25; r < 30; ++r) ASSERT_EQ(vt.At(r, 0).ch, U' ') << "nothing below the screen's rows";
+  }
+}
+
+}  // namespace
+}  // namespace quirn::test

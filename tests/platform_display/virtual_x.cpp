@@ -58,12 +58,22 @@ unsigned long XUser::FindWindow(const std::string& title) {
   for (unsigned i = 0; i < n && !found; ++i) {
     char* name = nullptr;
     if (XFetchName(D(dpy_), children[i], &name) && name) {
-      if (title == name) found = children[i];
+      if (std::string(name).starts_with(title)) found = children[i];
       XFree(name);
     }
   }
   if (children) XFree(children);
   return found;
+}
+
+std::string XUser::Title(unsigned long window) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(D(dpy_), window, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
 }
 
 WindowPlace XUser::Place(unsigned long window) {
@@ -98,6 +108,22 @@ void XUser::PointerTo(int x, int y) {
 void XUser::Button(int x_button, bool down) {
   XTestFakeButtonEvent(D(dpy_), static_cast<unsigned>(x_button), down, CurrentTime);
   Sync();
+}
+
+void XUser::FocusElsewhere() {
+  ::Display* d = D(dpy_);
+  const ::Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 40, 40, 0, 0, 0);
+  XMapWindow(d, other);
+  XSync(d, False);
+  // Focus goes only to a window that is viewable: wait for the map.
+  for (int i = 0; i < 200; ++i) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, other, &a);
+    if (a.map_state == IsViewable) break;
+    ::usleep(1000);
+  }
+  XSetInputFocus(d, other, RevertToPointerRoot, CurrentTime);
+  XSync(d, False);
 }
 
 void XUser::AskToClose(unsigned long window) {

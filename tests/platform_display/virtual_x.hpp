@@ -36,8 +36,9 @@ class XUser {
   XUser& operator=(const XUser&) = delete;
   bool connected() const { return dpy_ != nullptr; }
 
-  // 0 when no top-level window has the title.
+  // A top-level window whose title begins with `title`; 0 when there is none.
   unsigned long FindWindow(const std::string& title);
+  std::string Title(unsigned long window);
   WindowPlace Place(unsigned long window);
   // 0xRRGGBB at a place inside the window.
   uint32_t PixelAt(unsigned long window, int x, int y);
@@ -45,6 +46,8 @@ class XUser {
   void Key(const std::string& keysym, bool down);
   void PointerTo(int x, int y);
   void Button(int x_button, bool down);
+  // Gives the keyboard's focus to a window of the user's own, as a click elsewhere would.
+  void FocusElsewhere();
   // What a window manager sends when the user closes the window.
   void AskToClose(unsigned long window);
   void Sync();

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "fake_host_input.hpp"
+#include "platform/machine.hpp"
+#include "platform/host/wheel_keys.hpp"
 #include "virtual_x.hpp"
 
 namespace quirn::host {
@@ -100,11 +102,41 @@ TEST_F(WindowTest, PresentedFramesAreShownScaledInTheWindow) {
   }
 }
 
+// Scaled to the window's height, lines keep their colours and the line where two colours meet
+// shows a mix of both (the linear scaling the window does itself on a renderer that draws on
+// the processor, as SDL's does on a graphics processor).
+TEST_F(WindowTest, LinesAreScaledLinearlyToThePicturesHeight) {
+  Frame f = Halves(0, 0);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 720; ++x) f.pixels[static_cast<size_t>(y * 720 + x)] = y < 200 ? 0xFF0000u : 0x0000FFu;
+  auto& window = static_cast<WindowDisplay&>(*d);
+  const SDL_Rect r = window.PictureRect();
+  uint32_t top = 0, bottom = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    d->Present(f, Text80x25());
+    ::usleep(10000);
+    d->Poll(in);
+    user->Sync();
+    top = user->PixelAt(w, r.x + r.w / 2, r.y + r.h / 4);
+    bottom = user->PixelAt(w, r.x + r.w / 2, r.y + r.h * 3 / 4);
+  } while ((top != 0xFF0000u || bottom != 0x0000FFu) && std::chrono::steady_clock::now() < give_up);
+  EXPECT_EQ(top, 0xFF0000u);
+  EXPECT_EQ(bottom, 0x0000FFu);
+  int mixed = 0;
+  for (int y = r.y + r.h / 2 - 3; y <= r.y + r.h / 2 + 3; ++y) {
+    const uint32_t p = user->PixelAt(w, r.x + r.w / 2, y);
+    const uint32_t red = p >> 16, blue = p & 0xFF;
+    EXPECT_NEAR(static_cast<int>(red + blue), 255, 1) << "line " << y << " " << std::hex << p;  // a blend
+    EXPECT_EQ(p & 0x00FF00u, 0u) << "no green";
+    if (red != 0 && red != 255) ++mixed;
+  }
+  EXPECT_GE(mixed, 1) << "the meeting lines are blended";
+}
+
 TEST_F(WindowTest, KeysArriveAsMakeAndBreakCodes) {
   // No window manager: the window under the pointer has the keys.
   user->PointerTo(place.x + place.width / 4, place.y + place.height / 2);
-  PollUntil("motion");
-  in.Take();
   Tap("a");
   EXPECT_EQ(PollUntil("9E"), "1E 9E");
   Tap("Up");
@@ -167,22 +199,156 @@ std::string MergedMotion(const std::string& events) {
   return out;
 }
 
-// The pointer's moves arrive as a mouse's motion in mickeys (8 per 8 driver pixels across, 16
-// down; the picture is 640 x 200 driver pixels), the first from the middle, where the driver's
-// reset puts its pointer; a drag is motion between a press and a release.
-TEST_F(WindowTest, PointerMovesArriveAsMotionAndButtonsWhereThePointerIs) {
-  user->PointerTo(place.x + place.width * 3 / 4, place.y + place.height / 4);
-  user->Button(1, true);
-  user->Button(1, false);
-  user->Button(3, true);
-  user->Button(3, false);
-  EXPECT_EQ(MergedMotion(PollUntil("button 1 up")), "motion 160,-100 button 0 down button 0 up button 1 down button 1 up");
-  user->Button(1, true);
-  user->PointerTo(place.x + place.width * 3 / 4 - place.width / 8, place.y + place.height / 4 + place.height / 10);
-  user->Button(1, false);
-  EXPECT_EQ(MergedMotion(PollUntil("button 0 up")), "button 0 down motion -80,40 button 0 up");
-  user->PointerTo(place.x, place.y + place.height - 1);
-  EXPECT_EQ(MergedMotion(PollUntil("motion")), "motion -400,259") << "to the first column and the last line";
+// What arrives within `millis` of polling.
+std::string PollFor(Display& d, test::RecordingInput& in, int millis) {
+  std::string all;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+  while (std::chrono::steady_clock::now() < end) {
+    d.Poll(in);
+    const std::string got = in.Take();
+    if (!got.empty()) all += (all.empty() ? "" : " ") + got;
+    ::usleep(500);
+  }
+  return all;
+}
+
+// The user at the virtual X server through xdotool, as a test by hand would do it.
+bool Xdotool(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The pointer reaches the mouse driver only once a click has captured it: passing over the
+// window moves nothing, the capturing click is not the program's, then motion arrives as a
+// mouse's (8 mickeys per 8 driver pixels across, 16 down; the picture is 640 x 200 of them) and
+// the buttons with it. Ctrl+F10 gives the pointer back (its F10 is not the program's), and so
+// does the window losing the focus. The title says which.
+TEST_F(WindowTest, AClickCapturesThePointerAndCtrlF10ReleasesIt) {
+  if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool to play the user";
+  auto& window = static_cast<WindowDisplay&>(*d);
+  const std::string middle = std::to_string(place.x + place.width / 2) + " " + std::to_string(place.y + place.height / 2);
+  ASSERT_TRUE(Xdotool("mousemove " + middle));
+  for (const char* to : {"mousemove_relative 100 60", "mousemove_relative -- -300 120", "mousemove_relative 10 10"})
+    ASSERT_TRUE(Xdotool(to));
+  EXPECT_EQ(PollFor(*d, in, 200), "") << "a pointer passing over the window moves nothing";
+  EXPECT_EQ(user->Title(w), std::string(kTitle) + " - click to capture the mouse");
+
+  ASSERT_TRUE(Xdotool("click 1"));
+  EXPECT_EQ(PollFor(*d, in, 200), "") << "the capturing click is not the program's";
+  EXPECT_TRUE(window.Captured());
+  EXPECT_EQ(user->Title(w), std::string(kTitle) + " - Ctrl+F10 releases the mouse");
+
+  const SDL_Rect r = window.PictureRect();
+  ASSERT_TRUE(Xdotool("mousemove_relative 90 0"));
+  ASSERT_TRUE(Xdotool("mousemove_relative 0 54"));
+  EXPECT_EQ(MergedMotion(PollFor(*d, in, 200)),
+            "motion " + std::to_string(90 * 640 / r.w) + "," + std::to_string(54 * 400 / r.h));
+  ASSERT_TRUE(Xdotool("click 3"));
+  EXPECT_EQ(PollUntil("button 1 up"), "button 1 down button 1 up");
+
+  ASSERT_TRUE(Xdotool("key ctrl+F10"));
+  EXPECT_EQ(PollFor(*d, in, 200), "1D 9D") << "Ctrl is the program's, F10 not";
+  EXPECT_FALSE(window.Captured());
+  EXPECT_EQ(user->Title(w), std::string(kTitle) + " - click to capture the mouse");
+  ASSERT_TRUE(Xdotool("mousemove_relative -- -40 -40"));
+  ASSERT_TRUE(Xdotool("click 1"));
+  EXPECT_EQ(PollFor(*d, in, 200), "") << "captured again, by the click";
+  ASSERT_TRUE(window.Captured());
+
+  // A button held when the window loses the focus is let go.
+  ASSERT_TRUE(Xdotool("mousedown 1"));
+  EXPECT_EQ(PollUntil("button 0 down"), "button 0 down");
+  user->FocusElsewhere();
+  EXPECT_EQ(PollUntil("button 0 up"), "button 0 up");
+  EXPECT_FALSE(window.Captured());
+  ASSERT_TRUE(Xdotool("mouseup 1"));
+  EXPECT_EQ(PollFor(*d, in, 100), "");
+}
+
+// A program that does not follow the mouse (it never reads the driver) keeps the pointer free:
+// a click captures nothing and the title gives no hint.
+TEST_F(WindowTest, AProgramThatDoesNotFollowTheMouseIsNotCaptured) {
+  if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool to play the user";
+  test::RecordingInput no_mouse;
+  no_mouse.mouse_followed = false;
+  user->PointerTo(place.x + place.width / 2, place.y + place.height / 2);
+  ASSERT_TRUE(Xdotool("click 1"));
+  EXPECT_EQ(PollFor(*d, no_mouse, 200), "");
+  EXPECT_FALSE(static_cast<WindowDisplay&>(*d).Captured());
+  EXPECT_EQ(user->Title(w), kTitle);
+}
+
+// A notch of the wheel is a tap of Up (away from the user) or Down, held for a tenth of a
+// second, captured or not.
+TEST_F(WindowTest, WheelNotchesAreTapsOfUpAndDown) {
+  if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool to play the user";
+  user->PointerTo(place.x + place.width / 2, place.y + place.height / 2);
+  ASSERT_TRUE(Xdotool("click 5"));
+  const auto pressed = std::chrono::steady_clock::now();
+  EXPECT_EQ(PollUntil("E0 50"), "E0 50");
+  EXPECT_EQ(PollUntil("E0 D0"), "E0 D0");
+  EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(kWheelTapMillis));
+  ASSERT_TRUE(Xdotool("click --repeat 2 --delay 1 4"));
+  EXPECT_EQ(PollUntil("E0 C8 E0 48 E0 C8"), "E0 48 E0 C8 E0 48 E0 C8");
+}
+
+// Frames are put on the screen only when their picture changes: the same frame again, of the
+// same version or of a new one, presents nothing.
+TEST_F(WindowTest, AFrameIsPresentedOnlyWhenItsPictureChanges) {
+  auto& window = static_cast<WindowDisplay&>(*d);
+  Frame f = Halves(0x112233, 0x445566);
+  f.version = 1;
+  auto present = [&](const Frame& frame) {
+    const uint64_t before = window.PresentCount();
+    d->Present(frame, Text80x25());
+    ::usleep(6000);  // past the shortest time between two draws
+    d->Poll(in);
+    return window.PresentCount() - before;
+  };
+  EXPECT_EQ(present(f), 1u);
+  EXPECT_EQ(present(f), 0u) << "the same version";
+  f.version = 2;
+  EXPECT_EQ(present(f), 0u) << "a new version of the same picture";
+  f.pixels[400 * 720 - 1] = 0xFFFFFF;
+  f.version = 3;
+  EXPECT_EQ(present(f), 1u);
+  EXPECT_EQ(present(f), 0u);
+  f.version = 0;  // uncounted frames are compared
+  f.pixels[0] = 0xFFFFFF;
+  EXPECT_EQ(present(f), 1u);
+  EXPECT_EQ(present(f), 0u);
+}
+
+// The machine with the window at rest puts no picture on the screen after the first; a cell
+// written puts one more there (the presents counted at the window's renderer).
+TEST_F(WindowTest, AMachineAtRestPresentsNothingUntilTheScreenChanges) {
+  d.reset();  // the machine opens a window of its own
+  MachineOptions o;
+  o.settings.Set("CLOCK", "virtual");
+  o.full_screen = true;
+  StringOutputSink out;
+  o.console = &out;
+  WindowDisplay* window = nullptr;
+  o.display = [&window] {
+    auto w = WindowDisplay::Open("machine window test");
+    window = w.get();
+    return std::unique_ptr<Display>(std::move(w));
+  };
+  Machine m(std::move(o));
+  ASSERT_TRUE(m.Start());
+  ASSERT_TRUE(window);
+  m.OutWord(0x3D4, 0x200A);  // the cursor off: nothing blinks
+  auto presents_over = [&](uint64_t micros) {
+    const uint64_t before = window->PresentCount();
+    // Real milliseconds pass too, so that no draw waits behind the shortest time between two.
+    for (uint64_t t = 0; t < micros; t += 10000) {
+      m.WaitMicros(10000);
+      ::usleep(1000);
+    }
+    return window->PresentCount() - before;
+  };
+  presents_over(300000);  // the window shown and exposed
+  EXPECT_EQ(presents_over(1000000), 0u) << "70 frames of a screen at rest";
+  m.memory.Write8(FarPtr{0xB800, 0}, 'Q');
+  EXPECT_EQ(presents_over(200000), 1u);
+  EXPECT_EQ(presents_over(500000), 0u);
 }
 
 TEST_F(WindowTest, ClosingTheWindowIsAskedOfTheProgram) {

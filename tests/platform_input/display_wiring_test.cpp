@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <tuple>
 
@@ -24,6 +25,7 @@ struct FakeDisplay final : host::Display {
     bool close = false;
     int releases = 0;
     std::vector<int> second_row_tops;  // per present: where the second text row begins
+    std::vector<uint64_t> versions;    // per present: the frame's version
   };
   Log& log;
   bool wants_frame;
@@ -35,13 +37,14 @@ struct FakeDisplay final : host::Display {
     log.frame_width = frame.width;
     log.text_columns = text.columns;
     log.second_row_tops.push_back(text.row_top_line.size() > 1 ? text.row_top_line[1] : -1);
+    log.versions.push_back(frame.version);
   }
   bool WantsFrame() const override { return wants_frame; }
   void Poll(host::HostInput& input) override {
     ++log.polls;
     for (uint8_t c : log.codes_to_send) input.ScanCode(c);
     log.codes_to_send.clear();
-    terminal.Feed(log.terminal_bytes, std::chrono::steady_clock::now(), input);
+    terminal.Feed(log.terminal_bytes, input.MachineTime(), input);
     log.terminal_bytes.clear();
     if (log.close) input.CloseRequested();
     log.close = false;
@@ -91,6 +94,36 @@ TEST_F(DisplayWiring, PresetRowScanSetInTheRetraceIsInItsFrame) {
     ASSERT_EQ(log.second_row_tops.size(), 1u) << frame;
     EXPECT_EQ(log.second_row_tops[0], 16 - preset) << frame;
   }
+}
+
+// A screen left alone is not drawn again: every frame is presented, with the version of the
+// picture drawn last, and a new version comes only with a change (a cell written, the cursor's
+// or a blinking character's phase).
+TEST_F(DisplayWiring, FramesAreDrawnAgainOnlyWhenThePictureChanges) {
+  auto m = Make(true, true);
+  m->OutWord(0x3D4, 0x200A);  // cursor off
+  m->WaitMicros(20000);
+  // The presents over `micros`, and the new versions among them.
+  auto versions_over = [&](uint64_t micros) {
+    const uint64_t before = log.versions.back();
+    log.versions.clear();
+    m->WaitMicros(micros);
+    std::vector<uint64_t> v = log.versions;
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return std::pair{log.versions.size(), v.size() - (v.front() == before ? 1 : 0)};
+  };
+  EXPECT_EQ(versions_over(1000000), (std::pair<size_t, size_t>{70, 0})) << "a second at rest: one picture";
+  m->memory.Write8(FarPtr{0xB800, 2 * 81}, 'Q');
+  EXPECT_EQ(versions_over(100000).second, 1u) << "a cell written: one more";
+  m->memory.Write8(FarPtr{0xB800, 2 * 81}, 'Q');
+  EXPECT_EQ(versions_over(100000).second, 0u) << "the same cell written again leaves the picture";
+  m->OutWord(0x3D4, 0x0E0A);  // the cursor on: it blinks every 8 frames
+  m->WaitMicros(20000);
+  EXPECT_NEAR(static_cast<double>(versions_over(1000000).second), 70.0 / 8, 1.0);
+  m->OutWord(0x3D4, 0x200A);
+  m->memory.Write8(FarPtr{0xB800, 2 * 81 + 1}, 0x87);  // blinking: every 16 frames
+  m->WaitMicros(20000);
+  EXPECT_NEAR(static_cast<double>(versions_over(1000000).second), 70.0 / 16, 1.0);
 }
 
 TEST_F(DisplayWiring, TextOnlyDisplayGetsNoPixels) {
@@ -149,17 +182,16 @@ TEST_F(DisplayWiring, BellSoundsTheSpeakerForAMoment) {
   EXPECT_EQ(log.tones[1], 0.0);
 }
 
-// A terminal's mouse reports reach the driver as motion: with the ranges of the reset the
-// pointer lands on the cell reported; with a program's own ranges and place (the viewer's) it
-// moves from there by the motion, as a real mouse would move it.
-TEST_F(DisplayWiring, TerminalMouseReportsMoveTheDriversPointerByTheirMotion) {
+// A terminal's mouse reports reach the driver only while a button is held: the pointer
+// passing over the terminal moves nothing, and a drag moves it from where it was by the drag's
+// way, with the ranges of the reset as with a program's own (the viewer's).
+TEST_F(DisplayWiring, TerminalDragsMoveTheDriversPointerByTheirWay) {
   struct Case {
     bool own_ranges;
     uint16_t x, y;  // function 03h after the reports
   } cases[] = {
-      {false, 96, 56},
-      // From (2560, 20): 24 columns left then 2 right, 4 rows up (to the range's top) then 2 down.
-      {true, 2336, 16},
+      {false, 320 + 16, 100 + 16},  // from the middle: 2 columns right, 2 rows down
+      {true, 2560 + 16, 36},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.own_ranges);
@@ -175,18 +207,20 @@ TEST_F(DisplayWiring, TerminalMouseReportsMoveTheDriversPointerByTheirMotion) {
         m->Interrupt(0x33, r);
       }
     }
-    log.terminal_bytes = "\x1b[<35;11;6M";
-    m->WaitMicros(3000);
-    log.terminal_bytes = "\x1b[<35;13;8M";
-    m->WaitMicros(3000);
+    for (const char* report : {"\x1b[<35;70;20M", "\x1b[<35;11;6M", "\x1b[<0;11;6M", "\x1b[<32;12;7M",
+                               "\x1b[<0;13;8m", "\x1b[<35;1;1M"}) {
+      log.terminal_bytes = report;
+      m->WaitMicros(50000);
+    }
     r.ax = 0x0003;
     m->Interrupt(0x33, r);
     EXPECT_EQ(r.cx, c.x);
     EXPECT_EQ(r.dx, c.y);
+    EXPECT_EQ(r.bx, 0) << "let go";
     r.ax = 0x000B;
     m->Interrupt(0x33, r);
-    EXPECT_EQ(static_cast<int16_t>(r.cx), 96 - 320) << "mickeys across, 8 per 8 pixels";
-    EXPECT_EQ(static_cast<int16_t>(r.dx), (56 - 100) * 2) << "mickeys down, 16 per 8 pixels";
+    EXPECT_EQ(static_cast<int16_t>(r.cx), 16) << "mickeys across, 8 per 8 pixels";
+    EXPECT_EQ(static_cast<int16_t>(r.dx), 32) << "mickeys down, 16 per 8 pixels";
   }
 }
 

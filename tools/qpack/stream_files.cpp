@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "common/utf8_text.hpp"
+#include "platform/settings.hpp"
+#include "selfshow/compressor/compress_parallel.hpp"
 #include "selfshow/compressor/compress_text.hpp"
+#include "selfshow/compressor/tree_search.hpp"
 #include "tools/qpack/qpack.hpp"
 #include "viewmod/decompress_text.hpp"
 
@@ -70,7 +73,10 @@ CodecOutcome CompressFile(std::FILE* in, std::FILE* out) {
   files.in = in;
   files.out = out;
   auto work = std::make_unique<uint8_t[]>(selfshow::CompressWorkSize());
-  CodecOutcome outcome = Outcome(selfshow::CompressText(&files, ReadBlock, WriteBlock, work.get()));
+  const unsigned threads =
+      selfshow::SearchThreads(Settings::FromEnvironment().GetNumber("THREADS", 0));
+  CodecOutcome outcome = Outcome(
+      selfshow::CompressTextParallel(&files, ReadBlock, WriteBlock, work.get(), threads));
   if (outcome.exit_code == 0 && std::fflush(out) != 0) outcome = {kFileError, "write error", true};
   return outcome;
 }

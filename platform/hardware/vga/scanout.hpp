@@ -11,6 +11,9 @@ struct Frame {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;  // width * height, row by row
+  // Counts the times the pixels were drawn anew: a frame with the version of one shown before
+  // shows the same picture.
+  uint64_t version = 0;
 };
 
 // The character rows as the scan-out shows them: each row's cells taken at its first scan line.
@@ -25,6 +28,10 @@ struct TextScanout {
   // Per row: the pixel line of the frame on which it starts (split screens and preset row scan
   // make this uneven); lets a row-granular display tell a moved row from a changed one.
   std::vector<int> row_top_line;
+  // The lines of the picture that show rows, and the lines of one character row: a display that
+  // draws whole rows draws scan_lines / row_lines of them, whatever the preset row scan shows.
+  int scan_lines = 0;
+  int row_lines = 0;
   // The RGB of the 16 attribute colours as the palette registers and DAC give them now.
   uint32_t colours[16] = {};
   bool blink_enabled = true;

@@ -52,20 +52,20 @@ double ScanTiming::NextRetraceEdge(double micros) const {
 InputStatus1 VgaInputStatus::Read(const ScanTiming& timing) {
   uint64_t now = clock_.NowMicros();
   InputStatus1 status = timing.StatusAt(static_cast<double>(now));
-  const bool retrace_seen = (last_status_ & 0x08) != 0;
-  if (!clock_.IsVirtual() && polled_ && !retrace_seen && !status.vertical_retrace() &&
-      now - last_read_micros_ <= static_cast<uint64_t>(timing.FrameMicros()) &&
-      timing.NextRetraceEdge(static_cast<double>(last_read_micros_)) <= static_cast<double>(now)) {
-    status.value |= 0x09;
-  } else if (!clock_.IsVirtual() && polled_ && now - last_read_micros_ <= kRealPollGapMicros &&
-             (status.value & 0x08) == (last_status_ & 0x08)) {
-    const double edge = timing.NextRetraceEdge(static_cast<double>(now));
-    const double wake = edge - static_cast<double>(kWakeBeforeEdgeMicros);
-    if (wake > static_cast<double>(now)) {
-      clock_.Wait(static_cast<uint64_t>(wake) - now);
-      now = clock_.NowMicros();
-      status = timing.StatusAt(static_cast<double>(now));
+  if (!clock_.IsVirtual() && polled_) {
+    const bool retrace_seen = (last_status_ & 0x08) != 0;
+    if (now - last_read_micros_ <= kRealPollGapMicros && status.vertical_retrace() == retrace_seen) {
+      const auto edge = static_cast<uint64_t>(std::ceil(timing.NextRetraceEdge(static_cast<double>(now))));
+      if (edge > now) {
+        clock_.Wait(edge - now);
+        now = clock_.NowMicros();
+        status = timing.StatusAt(static_cast<double>(now));
+      }
     }
+    if (!retrace_seen && !status.vertical_retrace() &&
+        now - last_read_micros_ <= static_cast<uint64_t>(timing.FrameMicros()) &&
+        timing.NextRetraceEdge(static_cast<double>(last_read_micros_)) <= static_cast<double>(now))
+      status.value |= 0x09;
   }
   if (clock_.IsVirtual() && polled_ && now - last_read_micros_ <= kPollGapMicros && status.value == last_status_) {
     const auto target = static_cast<uint64_t>(std::ceil(timing.NextChange(static_cast<double>(now))));

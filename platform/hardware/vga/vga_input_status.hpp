@@ -11,12 +11,12 @@
 // every run; reads further apart see the status exactly as the clock gives it.
 //
 // Under the real clock the same loop would spin a core for most of every frame. A read close
-// behind the previous one that finds the retrace bit unchanged sleeps until shortly before
-// that bit's next edge: the loop then spins only for the last stretch, so it still sees the
-// retrace begin on time, and the horizontal blanking it skips cannot be timed from a
-// time-shared host anyway. A pulse that began and ended between two polls of one loop was
-// missed only because the host was busy in between (drawing a frame, a page fault); the
-// later poll reports it, once, as the program would have seen it on the hardware.
+// behind the previous one that finds the retrace bit unchanged sleeps until that bit's next
+// edge; the horizontal blanking it skips cannot be timed from a time-shared host anyway. The
+// host wakes a little late, often after the two lines of the pulse: a pulse that began and
+// ended since the previous read of the loop (a late wake, or a host busy in between) is
+// reported to this read, once, as the program would have seen it on the hardware. The frame
+// is presented a millisecond into the retrace, so registers set on that report still land in it.
 #include <cstdint>
 
 namespace quirn {
@@ -52,10 +52,8 @@ struct ScanTiming {
 class VgaInputStatus {
  public:
   static constexpr uint64_t kPollGapMicros = 2;
-  // Real clock: how close behind the previous read a read counts as polling, and how long
-  // before the retrace bit's edge a polling loop is woken to spin.
+  // Real clock: how close behind the previous read a read counts as polling.
   static constexpr uint64_t kRealPollGapMicros = 50;
-  static constexpr uint64_t kWakeBeforeEdgeMicros = 250;
 
   explicit VgaInputStatus(Clock& clock) : clock_(clock) {}
   InputStatus1 Read(const ScanTiming& timing);

@@ -163,8 +163,15 @@ void DrawLine(uint32_t* out, const Scene& s, const CellLook* cells, int count, i
     const bool cursor = cursor_line && k.cursor;
     const uint8_t bits = cursor ? uint8_t{0xFF} : k.glyph[scan];
     const uint32_t diff = k.fg ^ k.bg;
-    const auto& m = masks[bits];
-    for (int i = 0; i < 8; ++i) out[i] = k.bg ^ (diff & m[static_cast<size_t>(i)]);
+    // Four dots at a time in the compiler's vector type (an SSE2 register on x86-64).
+    using Dots = uint32_t __attribute__((vector_size(16)));
+    const Dots bg = {k.bg, k.bg, k.bg, k.bg}, mix = {diff, diff, diff, diff};
+    for (int half = 0; half < 8; half += 4) {
+      Dots m;
+      std::memcpy(&m, masks[bits].data() + half, sizeof m);
+      const Dots dots = bg ^ (mix & m);
+      std::memcpy(out + half, &dots, sizeof dots);
+    }
     if (s.dots == 9) out[8] = cursor || (k.extends && (bits & 1)) ? k.fg : k.bg;
     out += s.dots;
   }
@@ -217,6 +224,31 @@ void RenderFrame(const Vga& vga, const Memory& memory, uint64_t frame, Frame& ou
   std::fill(pixels + static_cast<size_t>(display_lines) * width, pixels + out.pixels.size(), s.overscan);
 }
 
+void ScanOutKey(const Vga& vga, const Memory& memory, uint64_t frame, std::vector<uint8_t>& out) {
+  const Scene s = MakeScene(vga, memory, frame);
+  out.clear();
+  auto add = [&out](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  for (int i = 0; i < VgaCrtc::kRegisters; ++i) out.push_back(vga.crtc().Register(i));
+  out.push_back(vga.misc().value);
+  out.push_back(vga.sequencer().clocking_mode().value);
+  out.push_back(vga.attribute().ScreenOn());
+  for (const uint32_t c : s.colour) add(c);
+  add(s.overscan);
+  add(static_cast<uint32_t>(vga.font_height()));
+  add(static_cast<uint32_t>(s.columns));
+  add(static_cast<uint32_t>(s.dots));
+  add(static_cast<uint32_t>(s.panning));
+  add(static_cast<uint32_t>(s.cursor_address));
+  // The blink phase matters only while attribute bit 7 blinks and a cell has it.
+  bool blinks = false;
+  for (int i = 1; s.blink && !blinks && i < 2 * kBufferCells; i += 2) blinks = (s.buffer[i] & 0x80) != 0;
+  out.push_back(static_cast<uint8_t>(s.line_graphics | s.blink << 1 | (blinks && s.blink_visible) << 2 |
+                                     s.cursor_visible << 3 | s.split_ignores_panning << 4));
+  out.insert(out.end(), s.buffer, s.buffer + 2 * kBufferCells);
+}
+
 TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t frame) {
   const Scene s = MakeScene(vga, memory, frame);
   TextScanout t;
@@ -228,6 +260,9 @@ TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t frame) {
   const CrtcCursorStart start = vga.crtc().cursor_start();
   const bool cursor_shown = !start.cursor_off() && s.cursor_first <= s.cursor_last;
   const int display_lines = std::min(vga.crtc().VerticalDisplayEnd() + 1, vga.misc().scan_lines());
+  const CrtcMaximumScanLine maximum = vga.crtc().maximum_scan_line();
+  t.scan_lines = display_lines;
+  t.row_lines = (maximum.maximum_scan_line() + 1) * (maximum.double_scan() ? 2 : 1);
   CrtcWalk walk(vga.crtc());
   for (int y = 0; y < display_lines; ++y) {
     if (walk.row_begins()) {

@@ -23,6 +23,7 @@
 // The frame is as tall as the lines the miscellaneous output register selects (400, 350 or
 // 480); lines past the CRTC's vertical display end show the overscan colour.
 #include <cstdint>
+#include <vector>
 
 #include "platform/hardware/vga/scanout.hpp"
 
@@ -37,6 +38,11 @@ void RenderFrame(const Vga& vga, const Memory& memory, uint64_t frame, Frame& ou
 // The character rows the same scan-out shows: a row begins on the first line, whenever the row
 // scan restarts at 0, and at the split screen; its cells are read on that line.
 TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t frame);
+
+// Everything the pixels of frame `frame` depend on (registers, DAC colours, the glyph set, the
+// blink and cursor phases that show, the text buffer), as bytes: two frames with equal keys
+// come out the same, so a display that shows an unchanged screen need not draw it again.
+void ScanOutKey(const Vga& vga, const Memory& memory, uint64_t frame, std::vector<uint8_t>& out);
 
 // 8-bit RGB (0x00RRGGBB) of a DAC entry.
 uint32_t DacToRgb(uint8_t r, uint8_t g, uint8_t b);
