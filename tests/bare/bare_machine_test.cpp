@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <dirent.h>
+
 #include <thread>
 
 #include "tests/bare/bare_fixture.hpp"
@@ -17,14 +19,27 @@ bool IsCLibrary(const std::string& name) {
   return name == "libc.so.6" || name == "libm.so.6" || name == "ld-linux-x86-64.so.2";
 }
 
+// Every ELF file in build/bin (the DOS files there are not the host's).
+std::vector<std::string> HostProgramsInBin() {
+  std::vector<std::string> files;
+  const std::string bin = BinPath("");
+  if (DIR* d = ::opendir(bin.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string path = bin + e->d_name;
+      if (e->d_name[0] != '.' && ReadFile(path).compare(0, 4, "\x7F" "ELF") == 0) files.push_back(path);
+    }
+    ::closedir(d);
+  }
+  return files;
+}
+
 TEST(BareMachine, EveryProgramAndASelfViewingFileNeedOnlyTheCLibrary) {
 #ifndef QUIRN_BARE_RUNTIME
   GTEST_SKIP() << "the sanitizer builds link the C++ runtime as a shared library";
 #endif
   TempDir dir;
-  std::vector<std::string> files;
-  for (const char* program : {"COMMAND.COM", "qpack", "quirncfg", "quirnm", "selfshow", "switch", "tabsqz", "vgashot"})
-    files.push_back(BinPath(program));
+  std::vector<std::string> files = HostProgramsInBin();
+  ASSERT_GE(files.size(), 8u);  // COMMAND.COM, qpack, quirncfg, quirnm, selfshow, switch, tabsqz, vgashot
   files.push_back(MakeSelfViewing(dir, "Shown on a bare machine.\r\n"));
   for (const std::string& file : files) {
     ASSERT_FALSE(file.empty());
