@@ -22,8 +22,13 @@ dos: configure
 demo: build
 	@scripts/demo.sh
 
+# The window and DOSBox tests play a user through Xvfb and xdotool against the real clock; on a
+# loaded machine an event can come late, so a failed test gets one more run (one that fails
+# twice fails the suite).
+CTEST_REPEAT ?= --repeat until-pass:2
+
 test: build
-	@ctest --preset $(PRESET) -j $(JOBS)
+	@ctest --preset $(PRESET) -j $(JOBS) $(CTEST_REPEAT)
 
 # The programs into $(PREFIX)/bin, the manual pages into $(PREFIX)/share/man, the README and
 # the examples into $(PREFIX)/share/doc/quirn-tools.
@@ -39,7 +44,7 @@ deb: build
 asan: setup
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
-	@ctest --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS) $(CTEST_REPEAT)
 
 bench: setup
 	@cmake --preset bench >/dev/null

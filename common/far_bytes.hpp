@@ -66,10 +66,19 @@ inline void FarBytes::Put(uint32_t i, uint8_t value) const {
                    : "memory");
 }
 #else
-inline void CopyFar(FarBytes to, FarBytes from, uint32_t count) { if (count) std::memcpy(to.Near(), from.Near(), count); }
-inline void CopyToNear(uint8_t* to, FarBytes from, uint32_t count) { if (count) std::memcpy(to, from.Near(), count); }
-inline void CopyFromNear(FarBytes to, const uint8_t* from, uint32_t count) { if (count) std::memcpy(to.Near(), from, count); }
-inline void FillFar(FarBytes to, uint32_t count, uint8_t value) { if (count) std::memset(to.Near(), value, count); }
+// No call with 0 bytes: a null block's pointer must not reach memcpy.
+inline void CopyFar(FarBytes to, FarBytes from, uint32_t count) {
+  if (count) std::memcpy(to.Near(), from.Near(), count);
+}
+inline void CopyToNear(uint8_t* to, FarBytes from, uint32_t count) {
+  if (count) std::memcpy(to, from.Near(), count);
+}
+inline void CopyFromNear(FarBytes to, const uint8_t* from, uint32_t count) {
+  if (count) std::memcpy(to.Near(), from, count);
+}
+inline void FillFar(FarBytes to, uint32_t count, uint8_t value) {
+  if (count) std::memset(to.Near(), value, count);
+}
 #endif
 
 }  // namespace quirn

@@ -6,9 +6,11 @@
 #include <climits>
 
 #include "platform/bios/keyboard_bios.hpp"
+#include "platform/bios/rom_fonts.hpp"
 #include "platform/bios/timer_bios.hpp"
 #include "platform/host/standard_streams.hpp"
 #include "platform/input_router.hpp"
+#include "platform/machine_devices.hpp"
 
 namespace quirn {
 
@@ -29,17 +31,18 @@ Machine::Machine(MachineOptions options)
       clock(settings.VirtualClock() ? MakeVirtualClock() : MakeRealClock()),
       console(ConsoleOf(options, own_console_)),
       dos(settings, console),
-      vga(ports, *clock, settings.HasVga()),
-      pic(ports),
-      pit(ports, *clock),
-      speaker(ports, pit, *clock),
-      keyboard_controller(ports, pic, keyboard),
-      mouse(*this, settings.MouseButtons()),
-      video_bios(*this, bios::GeometryForRows(settings.TextRows())),
-      kernel(*this),
-      ems(*this),
-      xms(*this),
+      devices_(std::make_unique<MachineDevices>(*this)),
+      vga(devices_->vga),
+      pic(devices_->pic),
+      pit(devices_->pit),
+      speaker(devices_->speaker),
+      keyboard(devices_->keyboard),
+      keyboard_controller(devices_->keyboard_controller),
+      mouse(devices_->mouse),
+      video_bios(devices_->video_bios),
+      kernel(devices_->kernel),
       runtime(*this, std::move(options.args), options.host_program_path, options.program_paragraphs) {
+  vga.SetFontRom(bios::RomFonts());
   bios::InstallTimerBios(*this);
   bios::InstallKeyboardBios(*this);
   mouse.Install();

@@ -13,19 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bios/video_bios.hpp"
 #include "platform/clock.hpp"
-#include "platform/dos/dos_kernel.hpp"
 #include "platform/dos/dos_services.hpp"
-#include "platform/drivers/mouse_driver.hpp"
-#include "platform/drivers/ems_driver.hpp"
-#include "platform/drivers/xms_driver.hpp"
-#include "platform/hardware/input/keyboard.hpp"
-#include "platform/hardware/input/keyboard_controller.hpp"
-#include "platform/hardware/pc_speaker.hpp"
-#include "platform/hardware/pic.hpp"
-#include "platform/hardware/pit.hpp"
-#include "platform/hardware/vga/vga.hpp"
 #include "platform/host/display.hpp"
 #include "platform/host/input_script.hpp"
 #include "platform/interrupts.hpp"
@@ -60,6 +49,22 @@ struct MachineOptions {
 };
 
 class InputRouter;
+// The devices and services are declared here only: a change to a device's header rebuilds the
+// code that uses that device, not every program. Include the header of the one you use.
+class Vga;
+class Pic;
+class Pit;
+class PcSpeaker;
+class Keyboard;
+class KeyboardController;
+class MouseDriver;
+namespace bios {
+class VideoBios;
+}
+namespace dos {
+class DosKernel;
+}
+struct MachineDevices;
 
 class Machine {
  public:
@@ -219,17 +224,20 @@ class Machine {
  public:
   OutputSink& console;
   dos::DosServices dos;
-  Vga vga;
-  Pic pic;
-  Pit pit;
-  PcSpeaker speaker;
-  Keyboard keyboard;
-  KeyboardController keyboard_controller;
-  MouseDriver mouse;
-  bios::VideoBios video_bios;
-  dos::DosKernel kernel;
-  EmsDriver ems;
-  XmsDriver xms;
+
+ private:
+  std::unique_ptr<MachineDevices> devices_;
+
+ public:
+  Vga& vga;
+  Pic& pic;
+  Pit& pit;
+  PcSpeaker& speaker;
+  Keyboard& keyboard;
+  KeyboardController& keyboard_controller;
+  MouseDriver& mouse;
+  bios::VideoBios& video_bios;
+  dos::DosKernel& kernel;
   Runtime runtime;
 };
 

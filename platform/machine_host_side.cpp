@@ -9,6 +9,8 @@
 #include "platform/host/png_writer.hpp"
 #include "platform/input_router.hpp"
 #include "platform/machine.hpp"
+#include "platform/window/window.hpp"
+#include "platform/machine_devices.hpp"
 
 namespace quirn {
 
@@ -94,8 +96,10 @@ void Machine::OpenDisplay() {
   } else if (screen_is_output_) {
     display_ = host::MakeHeadlessDisplay();
   } else if (const auto setting = settings.Get("DISPLAY"); setting || host_display_) {
-    const host::DisplayRequest request{setting.value_or(""), full_screen_, tty_path,
-                                       ProgramTitle(runtime.HostProgramPath()), settings.Get("WHEEL") != "0"};
+    host::DisplayRequest request{setting.value_or(""), full_screen_, tty_path,
+                                 ProgramTitle(runtime.HostProgramPath()), settings.Get("WHEEL") != "0"};
+    request.open_window = host::OpenWindowDisplay;
+    request.window_library = settings.Get("SDL_LIBRARY").value_or("");
     display_ = host::OpenDisplay(request, error);
   } else {
     display_ = host::MakeHeadlessDisplay();

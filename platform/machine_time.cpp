@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/machine.hpp"
+#include "platform/machine_devices.hpp"
 
 namespace quirn {
 

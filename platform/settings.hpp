@@ -15,6 +15,7 @@
 //                      Machine::ScreenIsOutput; else window if one can be opened, else
 //                      terminal when there is one, else headless); headless also keeps a
 //                      console program's keys from the terminal
+//   QUIRN_SDL_LIBRARY  the file the window's SDL2 is loaded from (default libSDL2-2.0.so.0)
 //   QUIRN_INPUT        regular file of at most 1 MiB: timed keys, mouse events and snapshots
 //                      (format in platform/host/input_script.hpp); a faulty line stops the start
 //   QUIRN_MOUSE        0 | 2 | 3, no mouse driver or the buttons of the mouse (default 2)

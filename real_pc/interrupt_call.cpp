@@ -6,8 +6,6 @@ extern "C" {
 void DosCallFar(uint32_t target, quirn::real_pc::Registers* r);
 void DosRoutineEntry0();
 void DosRoutineEntry1();
-void DosRoutineEntry2();
-void DosRoutineEntry3();
 void DosRoutine(uint32_t slot, quirn::real_pc::Registers* r);
 }
 
@@ -20,7 +18,7 @@ struct InstalledRoutine {
   void* context = nullptr;
 };
 
-constexpr int kSlots = 4;
+constexpr int kSlots = 2;
 InstalledRoutine installed[kSlots];
 
 uint16_t CodeSegment() {
@@ -44,7 +42,7 @@ void SetVector(uint8_t n, FarAddress target) {
 void CallFar(FarAddress target, Registers& r) { DosCallFar(target, &r); }
 
 FarAddress InstallRoutine(RoutineSlot slot, Routine routine, void* context) {
-  static void (*const entries[kSlots])() = {DosRoutineEntry0, DosRoutineEntry1, DosRoutineEntry2, DosRoutineEntry3};
+  static void (*const entries[kSlots])() = {DosRoutineEntry0, DosRoutineEntry1};
   const auto i = static_cast<unsigned>(slot);
   installed[i] = InstalledRoutine{routine, context};
   return uint32_t{CodeSegment()} << 16 | static_cast<uint16_t>(reinterpret_cast<uintptr_t>(entries[i]));

@@ -20,7 +20,7 @@ inline void Interrupt(uint8_t n, Registers& r) { CallFar(Vector(n), r); }
 // The program's own routines. Each slot is an assembly entry that saves the registers, sets
 // the data segment and a stack, and calls the routine with the registers it was entered with;
 // interrupt slots return with IRET, far slots (a mouse driver's event routine) with RETF.
-enum class RoutineSlot : uint8_t { kInterrupt0 = 0, kFar1 = 1, kInterrupt2 = 2, kFar3 = 3 };
+enum class RoutineSlot : uint8_t { kInterrupt0 = 0, kFar1 = 1 };
 using Routine = void (*)(void* context, Registers& r);
 // The far address through which the machine calls the routine.
 FarAddress InstallRoutine(RoutineSlot slot, Routine routine, void* context);

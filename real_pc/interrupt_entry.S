@@ -160,7 +160,5 @@ entry_stack_\slot:	.skip 1024
 
 	ROUTINE_ENTRY DosRoutineEntry0, 0, iret
 	ROUTINE_ENTRY DosRoutineEntry1, 1, lretw
-	ROUTINE_ENTRY DosRoutineEntry2, 2, iret
-	ROUTINE_ENTRY DosRoutineEntry3, 3, lretw
 
 	.section .note.GNU-stack,"",@progbits

@@ -18,21 +18,43 @@ constexpr uint8_t kSnapshotKey = 0x58;  // F12
 constexpr uint16_t kKeyboardData = 0x60;
 constexpr uint16_t kPicCommand = 0x20;
 constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint16_t kInputStatus1 = 0x3DA;
+constexpr uint8_t kVerticalRetrace = 0x08;
 
 uint16_t Near(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
+// Hands the codes that may go now to the viewer's keyboard routine, with interrupts off.
+void HandDueCodes(Machine& m) {
+  uint16_t flags;
+  asm volatile("pushfw\n\tpopw %w0\n\tcli" : "=r"(flags) : : "memory");
+  uint8_t code;
+  while (m.keyboard_body != nullptr && m.taps.Next(m.frames, code)) {
+    m.handing_code = true;
+    m.code_handed = code;
+    Registers r;
+    m.keyboard_body(m, m.keyboard_context, r);
+    m.handing_code = false;
+  }
+  asm volatile("pushw %w0\n\tpopfw" : : "r"(flags) : "memory");
+}
+
 void KeyboardEntryBody(void* context, Registers& r) {
   Machine& m = *static_cast<Machine*>(context);
-  if (m.cells_on_key) {
-    // The port holds the code until the next one comes: the viewer still reads it itself.
-    const uint8_t code = real_pc::PortIn(kKeyboardData);
-    if ((code & 0x7F) == kSnapshotKey) {
-      if (code == kSnapshotKey) m.cells_wanted = true;
-      real_pc::PortOut(kPicCommand, kEndOfInterrupt);
-      return;
-    }
+  // The port holds the code until the next one comes: reading it here leaves it for the BIOS.
+  const uint8_t code = real_pc::PortIn(kKeyboardData);
+  if (m.cells_on_key && (code & 0x7F) == kSnapshotKey) {
+    if (code == kSnapshotKey) m.cells_wanted = true;
+    real_pc::PortOut(kPicCommand, kEndOfInterrupt);
+    return;
   }
-  if (m.keyboard_body != nullptr) m.keyboard_body(m, m.keyboard_context, r);
+  if (m.keyboard_chains) {
+    if (m.keyboard_body != nullptr) m.keyboard_body(m, m.keyboard_context, r);
+    return;
+  }
+  m.taps.Arrive(code, m.frames);
+  // First, as the viewer's routine does: it may end the program (Ctrl+Alt+Esc) and not return.
+  real_pc::PortOut(kPicCommand, kEndOfInterrupt);
+  HandDueCodes(m);
 }
 
 void MouseEntryBody(void* context, Registers& r) {
@@ -90,8 +112,25 @@ void Fail(Machine& m, uint16_t error) {
 
 }  // namespace
 
-uint8_t In(Machine&, uint16_t port) { return real_pc::PortIn(port); }
-void Out(Machine&, uint16_t port, uint8_t value) { real_pc::PortOut(port, value); }
+uint8_t In(Machine& m, uint16_t port) {
+  if (port == kKeyboardData && m.handing_code) return m.code_handed;
+  const uint8_t value = real_pc::PortIn(port);
+  if (port == kInputStatus1) {
+    // Frames are counted where the viewer waits for the retrace; held codes go when due.
+    const bool retrace = (value & kVerticalRetrace) != 0;
+    if (retrace && !m.in_retrace) {
+      ++m.frames;
+      if (!m.taps.Empty()) HandDueCodes(m);
+    }
+    m.in_retrace = retrace;
+  }
+  return value;
+}
+
+void Out(Machine& m, uint16_t port, uint8_t value) {
+  if (port == kPicCommand && m.handing_code) return;
+  real_pc::PortOut(port, value);
+}
 void Cli(Machine&) { real_pc::DisableInterrupts(); }
 void Sti(Machine&) { real_pc::EnableInterrupts(); }
 void Idle(Machine& m) { WriteSnapshotIfWanted(m); }
@@ -138,8 +177,10 @@ bool Interrupt(Machine&, uint8_t n, Registers& r) {
   return true;
 }
 
-bool CallHandler(Machine&, FarPtr routine, Registers& r) {
+bool CallHandler(Machine& m, FarPtr routine, Registers& r) {
   if (routine.Packed() == 0) return false;
+  // The keyboard routine chains to the BIOS's: from now on it gets each code as it comes.
+  if (m.handing_code) m.keyboard_chains = true;
   real_pc::CallFar(routine.Packed(), r);
   return true;
 }
@@ -168,6 +209,12 @@ void* GetNearMem(Machine&, uint16_t size) {
   void* block = near_pool + near_pool_used;
   near_pool_used = static_cast<uint16_t>(near_pool_used + rounded);
   return block;
+}
+
+uint16_t BufferSegment(Machine&, uint16_t paragraphs, uint16_t) {
+  const uint16_t segment = real_pc::AllocateParagraphs(paragraphs);
+  if (segment == 0) real_pc::RunError(203);
+  return segment;
 }
 
 void FreeNearMem(Machine&, void* block, uint16_t) {

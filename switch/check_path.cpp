@@ -29,7 +29,7 @@ ShortString RootedDirectory(const std::string& dir) {
 }  // namespace
 
 int CheckPath(Switcher& s, const ShortString& path, PathParts& parts, ShortString& full) {
-  DosCalls& dos = s.dos;
+  ServiceCalls& dos = s.dos;
   const FarPtr old_handler = dos.GetVector(0x24);
   dos.SetVector(0x24, s.critical_error_routine);
   s.critical_error = false;

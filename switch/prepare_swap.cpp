@@ -64,7 +64,7 @@ bool ClaimXms(Switcher& s, uint32_t total) {
 }
 
 bool ClaimFile(Switcher& s, const ShortString& name, uint16_t flags, uint32_t total) {
-  DosCalls& dos = s.dos;
+  ServiceCalls& dos = s.dos;
   uint16_t handle = 0;
   std::string full;
   if (flags & kCreateUnique) {

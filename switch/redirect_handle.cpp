@@ -4,7 +4,7 @@
 
 namespace quirn::switcher {
 
-uint16_t RedirectHandle(DosCalls& dos, const ShortString& target, uint16_t n, FarPtr saved_slot) {
+uint16_t RedirectHandle(ServiceCalls& dos, const ShortString& target, uint16_t n, FarPtr saved_slot) {
   Memory& mem = dos.machine().memory;
   mem.Write16(saved_slot, 0xFFFF);
   if (target.Empty()) return 0;

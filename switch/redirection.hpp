@@ -20,10 +20,10 @@ bool IsDelimiter(char c);
 // before the first "<" or ">". False on a symbol without a name or a handle redirected twice.
 bool ParseRedirections(ShortString& tail, RedirectionTargets& targets);
 
-class DosCalls;
+class ServiceCalls;
 
 // Points handle n at its target and stores the duplicate of its previous reference at
 // `saved_slot` in the switcher's memory (FFFFh when there is no target). 0 or the DOS error.
-uint16_t RedirectHandle(DosCalls& dos, const ShortString& target, uint16_t n, FarPtr saved_slot);
+uint16_t RedirectHandle(ServiceCalls& dos, const ShortString& target, uint16_t n, FarPtr saved_slot);
 
 }  // namespace quirn::switcher

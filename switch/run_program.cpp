@@ -59,7 +59,7 @@ void ParseFcbs(Switcher& s, std::string_view tail) {
 
 uint16_t Run(Switcher& s, const ShortString& program, const ShortString& tail) {
   Memory& mem = s.m.memory;
-  DosCalls& dos = s.dos;
+  ServiceCalls& dos = s.dos;
   const uint16_t psp = dos.psp();
   const FarPtr area{psp, 0};
   SwapControl ctl{mem, dos.At(layout::kSwapControlData)};

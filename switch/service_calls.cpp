@@ -14,27 +14,27 @@ void Int21(Machine& m, Registers& r) {
 
 bool CallXms(Machine& m, FarPtr entry, Registers& r) { return m.CallFar(entry, r); }
 
-DosCalls::DosCalls(Machine& m, uint16_t psp) : m_(m), psp_(psp) {}
+ServiceCalls::ServiceCalls(Machine& m, uint16_t psp) : m_(m), psp_(psp) {}
 
-FarPtr DosCalls::Put(std::string_view s, uint16_t where) {
+FarPtr ServiceCalls::Put(std::string_view s, uint16_t where) {
   const FarPtr p = At(where);
   WriteAsciiz(m_.memory, p, s.substr(0, 255));
   return p;
 }
 
-uint16_t DosCalls::Call(Registers& r) {
+uint16_t ServiceCalls::Call(Registers& r) {
   Int21(m_, r);
   return r.carry ? (r.ax == 0 ? uint16_t{1} : r.ax) : uint16_t{0};
 }
 
-FarPtr DosCalls::FarPtrCall(uint16_t ax) {
+FarPtr ServiceCalls::FarPtrCall(uint16_t ax) {
   Registers r;
   r.ax = ax;
   Int21(m_, r);
   return FarPtr{r.es, r.bx};
 }
 
-uint16_t DosCalls::Open(std::string_view path, uint8_t mode, uint16_t& handle) {
+uint16_t ServiceCalls::Open(std::string_view path, uint8_t mode, uint16_t& handle) {
   const FarPtr p = Put(path, layout::kScratch);
   Registers r;
   r.ax = static_cast<uint16_t>(0x3D00 | mode);
@@ -45,15 +45,15 @@ uint16_t DosCalls::Open(std::string_view path, uint8_t mode, uint16_t& handle) {
   return err;
 }
 
-uint16_t DosCalls::Create(std::string_view path, uint8_t attr, uint16_t& handle) {
+uint16_t ServiceCalls::Create(std::string_view path, uint8_t attr, uint16_t& handle) {
   return CreateCall(0x3C, path, attr, handle);
 }
 
-uint16_t DosCalls::CreateNew(std::string_view path, uint8_t attr, uint16_t& handle) {
+uint16_t ServiceCalls::CreateNew(std::string_view path, uint8_t attr, uint16_t& handle) {
   return CreateCall(0x5B, path, attr, handle);
 }
 
-uint16_t DosCalls::CreateCall(uint8_t function, std::string_view path, uint8_t attr, uint16_t& handle) {
+uint16_t ServiceCalls::CreateCall(uint8_t function, std::string_view path, uint8_t attr, uint16_t& handle) {
   const FarPtr p = Put(path, layout::kScratch);
   Registers r;
   r.set_ah(function);
@@ -65,7 +65,7 @@ uint16_t DosCalls::CreateCall(uint8_t function, std::string_view path, uint8_t a
   return err;
 }
 
-uint16_t DosCalls::CreateUnique(std::string_view dir, uint8_t attr, std::string& full, uint16_t& handle) {
+uint16_t ServiceCalls::CreateUnique(std::string_view dir, uint8_t attr, std::string& full, uint16_t& handle) {
   const FarPtr p = Put(dir, layout::kScratch);
   Registers r;
   r.ax = 0x5A00;
@@ -80,14 +80,14 @@ uint16_t DosCalls::CreateUnique(std::string_view dir, uint8_t attr, std::string&
   return err;
 }
 
-uint16_t DosCalls::Close(uint16_t handle) {
+uint16_t ServiceCalls::Close(uint16_t handle) {
   Registers r;
   r.ax = 0x3E00;
   r.bx = handle;
   return Call(r);
 }
 
-uint16_t DosCalls::Delete(std::string_view path) {
+uint16_t ServiceCalls::Delete(std::string_view path) {
   const FarPtr p = Put(path, layout::kScratch);
   Registers r;
   r.ax = 0x4100;
@@ -96,7 +96,7 @@ uint16_t DosCalls::Delete(std::string_view path) {
   return Call(r);
 }
 
-uint16_t DosCalls::Read(uint16_t handle, FarPtr buf, uint16_t count, uint16_t& done) {
+uint16_t ServiceCalls::Read(uint16_t handle, FarPtr buf, uint16_t count, uint16_t& done) {
   Registers r;
   r.ax = 0x3F00;
   r.bx = handle;
@@ -108,7 +108,7 @@ uint16_t DosCalls::Read(uint16_t handle, FarPtr buf, uint16_t count, uint16_t& d
   return err;
 }
 
-uint16_t DosCalls::Write(uint16_t handle, FarPtr buf, uint16_t count, uint16_t& done) {
+uint16_t ServiceCalls::Write(uint16_t handle, FarPtr buf, uint16_t count, uint16_t& done) {
   Registers r;
   r.ax = 0x4000;
   r.bx = handle;
@@ -120,7 +120,7 @@ uint16_t DosCalls::Write(uint16_t handle, FarPtr buf, uint16_t count, uint16_t& 
   return err;
 }
 
-uint16_t DosCalls::Seek(uint16_t handle, uint8_t method, uint32_t offset, uint32_t& position) {
+uint16_t ServiceCalls::Seek(uint16_t handle, uint8_t method, uint32_t offset, uint32_t& position) {
   Registers r;
   r.ax = static_cast<uint16_t>(0x4200 | method);
   r.bx = handle;
@@ -131,7 +131,7 @@ uint16_t DosCalls::Seek(uint16_t handle, uint8_t method, uint32_t offset, uint32
   return err;
 }
 
-uint16_t DosCalls::GetAttributes(std::string_view path, uint16_t& attr) {
+uint16_t ServiceCalls::GetAttributes(std::string_view path, uint16_t& attr) {
   const FarPtr p = Put(path, layout::kScratch);
   Registers r;
   r.ax = 0x4300;
@@ -142,7 +142,7 @@ uint16_t DosCalls::GetAttributes(std::string_view path, uint16_t& attr) {
   return err;
 }
 
-uint16_t DosCalls::ChangeDirectory(std::string_view path) {
+uint16_t ServiceCalls::ChangeDirectory(std::string_view path) {
   const FarPtr p = Put(path, layout::kScratch);
   Registers r;
   r.ax = 0x3B00;
@@ -151,7 +151,7 @@ uint16_t DosCalls::ChangeDirectory(std::string_view path) {
   return Call(r);
 }
 
-uint16_t DosCalls::CurrentDirectory(uint8_t drive, std::string& dir) {
+uint16_t ServiceCalls::CurrentDirectory(uint8_t drive, std::string& dir) {
   const FarPtr p = At(layout::kScratch2);
   m_.memory.Write8(p, 0);
   Registers r;
@@ -164,16 +164,16 @@ uint16_t DosCalls::CurrentDirectory(uint8_t drive, std::string& dir) {
   return err;
 }
 
-uint8_t DosCalls::CurrentDrive() {
+uint8_t ServiceCalls::CurrentDrive() {
   Registers r;
   r.ax = 0x1900;
   Int21(m_, r);
   return r.al();
 }
 
-FarPtr DosCalls::GetDta() { return FarPtrCall(0x2F00); }
+FarPtr ServiceCalls::GetDta() { return FarPtrCall(0x2F00); }
 
-void DosCalls::SetDta(FarPtr dta) {
+void ServiceCalls::SetDta(FarPtr dta) {
   Registers r;
   r.ax = 0x1A00;
   r.ds = dta.seg;
@@ -181,7 +181,7 @@ void DosCalls::SetDta(FarPtr dta) {
   Int21(m_, r);
 }
 
-uint16_t DosCalls::FindFirst(std::string_view pattern, uint16_t attr) {
+uint16_t ServiceCalls::FindFirst(std::string_view pattern, uint16_t attr) {
   const FarPtr p = Put(pattern, layout::kScratch);
   Registers r;
   r.ax = 0x4E00;
@@ -191,9 +191,9 @@ uint16_t DosCalls::FindFirst(std::string_view pattern, uint16_t attr) {
   return Call(r);
 }
 
-FarPtr DosCalls::GetVector(uint8_t n) { return FarPtrCall(static_cast<uint16_t>(0x3500 | n)); }
+FarPtr ServiceCalls::GetVector(uint8_t n) { return FarPtrCall(static_cast<uint16_t>(0x3500 | n)); }
 
-void DosCalls::SetVector(uint8_t n, FarPtr target) {
+void ServiceCalls::SetVector(uint8_t n, FarPtr target) {
   Registers r;
   r.ax = static_cast<uint16_t>(0x2500 | n);
   r.ds = target.seg;
@@ -201,7 +201,7 @@ void DosCalls::SetVector(uint8_t n, FarPtr target) {
   Int21(m_, r);
 }
 
-uint16_t DosCalls::Duplicate(uint16_t handle, uint16_t& copy) {
+uint16_t ServiceCalls::Duplicate(uint16_t handle, uint16_t& copy) {
   Registers r;
   r.ax = 0x4500;
   r.bx = handle;
@@ -210,7 +210,7 @@ uint16_t DosCalls::Duplicate(uint16_t handle, uint16_t& copy) {
   return err;
 }
 
-uint16_t DosCalls::ForceDuplicate(uint16_t handle, uint16_t target) {
+uint16_t ServiceCalls::ForceDuplicate(uint16_t handle, uint16_t target) {
   Registers r;
   r.ax = 0x4600;
   r.bx = handle;
@@ -218,7 +218,7 @@ uint16_t DosCalls::ForceDuplicate(uint16_t handle, uint16_t target) {
   return Call(r);
 }
 
-uint16_t DosCalls::Ioctl(uint8_t al, uint16_t handle, uint16_t& dx) {
+uint16_t ServiceCalls::Ioctl(uint8_t al, uint16_t handle, uint16_t& dx) {
   Registers r;
   r.ax = static_cast<uint16_t>(0x4400 | al);
   r.bx = handle;
@@ -227,13 +227,13 @@ uint16_t DosCalls::Ioctl(uint8_t al, uint16_t handle, uint16_t& dx) {
   return err;
 }
 
-uint8_t DosCalls::DosMajor() {
+uint8_t ServiceCalls::DosMajor() {
   Registers r;
   r.ax = 0x3000;
   Int21(m_, r);
   return r.al();
 }
 
-FarPtr DosCalls::ListOfLists() { return FarPtrCall(0x5200); }
+FarPtr ServiceCalls::ListOfLists() { return FarPtrCall(0x5200); }
 
 }  // namespace quirn::switcher

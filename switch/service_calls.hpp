@@ -21,9 +21,9 @@ void Int21(Machine& m, Registers& r);
 // A far call of the XMS driver's entry point; false when it names no driver.
 bool CallXms(Machine& m, FarPtr entry, Registers& r);
 
-class DosCalls {
+class ServiceCalls {
  public:
-  DosCalls(Machine& m, uint16_t psp);
+  ServiceCalls(Machine& m, uint16_t psp);
 
   Machine& machine() { return m_; }
   uint16_t psp() const { return psp_; }

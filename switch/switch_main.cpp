@@ -9,6 +9,7 @@
 #include "switch/run_program.hpp"
 #include "switch/switch_numbers.hpp"
 #include "switch/switcher.hpp"
+#include "platform/dos/dos_kernel.hpp"
 
 namespace quirn::switcher {
 

@@ -14,7 +14,7 @@ struct Switcher {
   explicit Switcher(Machine& machine);
 
   Machine& m;
-  DosCalls dos;
+  ServiceCalls dos;
   MenuChoice choice;
   RunModule run;
   // The swap file while it exists, so that every way out removes it.

@@ -42,7 +42,8 @@ void RedrawAll(ViewerState& s) {
 }
 
 void MoveColumn(ViewerState& s, bool right) {
-  const bool may = right ? s.view.hoffset < 32767 : (s.view.hoffset > 0 || (!s.settings.ScrollLock && s.view.hoffset > -32768));
+  const int16_t h = s.view.hoffset;
+  const bool may = right ? h < 32767 : (h > 0 || (!s.settings.ScrollLock && h > -32768));
   if (!may) return;
   s.view.hoffset = static_cast<int16_t>(s.view.hoffset + (right ? 1 : -1));
   RedrawAll(s);

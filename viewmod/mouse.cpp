@@ -76,7 +76,8 @@ void InstallMouse(Machine& m, ViewerState& s) {
   r.ax = 0x0015;
   MouseCall(m, r);
   const auto paragraphs = static_cast<uint16_t>((r.bx + 15u) / 16u);
-  s.mouse_use.state_segment = TopOfMemoryBuffer(paragraphs, static_cast<uint16_t>(0xA000 - s.video_state_segment));
+  s.mouse_use.state_segment =
+      pc::BufferSegment(m, paragraphs, static_cast<uint16_t>(0xA000 - s.video_state_segment));
   Call(m, 0x0016, 0, 0, 0, s.mouse_use.state_segment);
   const FarPtr routine = pc::RoutineEntry(
       m, pc::EntryKind::kMouseEvent,
@@ -169,7 +170,8 @@ void MouseHorizontal(Machine& m, ViewerState& s) {
     const int32_t p = s.mouse.press_x[static_cast<size_t>(LowestButton(need))];
     const int32_t movement = (int32_t{s.mouse.x} - p) * cols / std::max<int32_t>(s.mouse_use.XRange, 1);
     const int32_t offset =
-        std::clamp<int32_t>(c.MsHorizMode == 3 ? s.mouse_use.drag_start + movement : s.mouse_use.drag_start - movement, -32768, 32767);
+        std::clamp<int32_t>(c.MsHorizMode == 3 ? s.mouse_use.drag_start + movement : s.mouse_use.drag_start - movement,
+                            -32768, 32767);
     if (offset != s.view.hoffset) {
       s.view.hoffset = static_cast<int16_t>(offset);
       s.redraw.text = true;
@@ -188,7 +190,8 @@ void ShowMouseCell(Machine& m, ViewerState& s) {
   const uint16_t col = static_cast<uint16_t>(std::min<uint32_t>(
       uint32_t{s.layout.columns} * s.mouse.x / std::max<uint16_t>(s.mouse_use.XRange, 1), s.layout.columns - 1u));
   const uint16_t row = static_cast<uint16_t>(
-      std::min<uint32_t>(uint32_t{s.layout.rows} * s.mouse.y / std::max<uint16_t>(s.mouse_use.YRange, 1), s.layout.rows - 1u));
+      std::min<uint32_t>(uint32_t{s.layout.rows} * s.mouse.y / std::max<uint16_t>(s.mouse_use.YRange, 1),
+                         s.layout.rows - 1u));
   const auto offset = static_cast<uint16_t>(((s.layout.start_row + row) * s.layout.columns + col) * 2u + 1u);
   if (s.mouse_use.cell_shown && s.mouse_use.cell_offset == offset) return;
   HideMouseCell(m, s);

@@ -69,6 +69,11 @@ Runtime& ProgramRuntime(Machine& m);
 // Run-time error 203 when there is no room; the run-time's MemAvail counts it.
 void* GetNearMem(Machine& m, uint16_t size);
 void FreeNearMem(Machine& m, void* block, uint16_t size);
+// The segment of real-mode memory for a buffer that a BIOS or driver call fills (the saved video
+// state, the mouse driver's state). On DOS a block of DOS's memory, run-time error 203 when
+// there is none; the host's virtual PC keeps it at the top of conventional memory, under the
+// `below` paragraphs taken there before.
+uint16_t BufferSegment(Machine& m, uint16_t paragraphs, uint16_t below);
 // Procedures run in reverse order of installation on every way out: the normal end, Halt, and
 // the run-time error stop.
 using ExitProc = void (*)(Machine& m, void* context);

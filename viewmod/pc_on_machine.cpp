@@ -5,6 +5,7 @@
 
 #include "platform/machine.hpp"
 #include "viewmod/pc.hpp"
+#include "viewmod/service_calls.hpp"
 
 namespace quirn::pc {
 
@@ -36,6 +37,9 @@ FarPtr RoutineEntry(Machine& m, EntryKind, RoutineBody body, void* context) {
 
 Runtime& ProgramRuntime(Machine& m) { return m.runtime; }
 void* GetNearMem(Machine& m, uint16_t size) { return m.runtime.GetMem(size); }
+uint16_t BufferSegment(Machine&, uint16_t paragraphs, uint16_t below) {
+  return viewmod::TopOfMemoryBuffer(paragraphs, below);
+}
 void FreeNearMem(Machine& m, void* block, uint16_t size) { m.runtime.FreeMem(block, size); }
 void AddExitProc(Machine& m, ExitProc proc, void* context) {
   m.runtime.AddExitProc([&m, proc, context] { proc(m, context); });

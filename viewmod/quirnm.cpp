@@ -28,7 +28,7 @@ bool SaveVideoState(Machine& m, ViewerState& s) {
   r.cx = 0x00FF;
   if (!pc::Interrupt(m, 0x10, r) || r.al() != 0x1C) return false;
   const auto paragraphs = static_cast<uint16_t>(r.bx * 4u);  // 64-byte blocks
-  s.video_state_segment = TopOfMemoryBuffer(paragraphs, 0);
+  s.video_state_segment = pc::BufferSegment(m, paragraphs, 0);
   r = Registers{};
   r.ax = 0x1C01;
   r.cx = 0x00FF;

@@ -24,10 +24,11 @@ void SetupScreen(Machine& m, ViewerState& s, bool keep_offset) {
   SetMouseRanges(m, s);
   SetCursorShape(m, kCursorOff, 0);
   SetPresetRowScan(m, 0);
-  s.layout.preset_changed = keep_offset && s.layout.pixel_offset != 0;
-  if (!keep_offset) s.layout.pixel_offset = 0;
-  if (s.layout.start_row < kFirstTextRow || s.layout.start_row > s.layout.last_start_row) s.layout.start_row = kFirstTextRow;
-  s.layout.written_start_address = 0xFFFF;
+  ScreenLayout& l = s.layout;
+  l.preset_changed = keep_offset && l.pixel_offset != 0;
+  if (!keep_offset) l.pixel_offset = 0;
+  if (l.start_row < kFirstTextRow || l.start_row > l.last_start_row) l.start_row = kFirstTextRow;
+  l.written_start_address = 0xFFFF;
   s.msg.height_moved = true;
   if (first) s.motion.pit_at_retrace = ReadPitCount(m);
   RunFrame(m, s);

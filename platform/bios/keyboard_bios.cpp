@@ -6,6 +6,7 @@
 #include "platform/bios/bell.hpp"
 #include "platform/bios/key_translation.hpp"
 #include "platform/machine.hpp"
+#include "platform/hardware/input/keyboard_controller.hpp"
 
 namespace quirn::bios {
 

@@ -8,6 +8,7 @@
 #include "platform/hardware/vga/vga_attribute.hpp"
 #include "platform/hardware/vga/vga_crtc.hpp"
 #include "platform/machine.hpp"
+#include "platform/hardware/vga/vga.hpp"
 
 namespace quirn::bios {
 
@@ -18,11 +19,11 @@ constexpr uint8_t kBlinkBit = 0x08;        // attribute mode control
 constexpr uint8_t kModeSelectBlink = 0x20;  // BIOS data 0065h
 }  // namespace
 
-VideoBios::VideoBios(Machine& m, TextGeometry start)
+VideoBios::VideoBios(Machine& m, Vga& vga, TextGeometry start)
     : bell([&m] { SoundBell(m); }),
       memory_(m.memory),
-      vga_(m.ports, m.vga.attached() ? &m.vga : nullptr),
-      has_vga_(m.vga.attached()) {
+      vga_(m.ports, vga.attached() ? &vga : nullptr),
+      has_vga_(vga.attached()) {
   memory_.SetVector(0x10, m.callbacks.Register([this](Machine&, Registers& r) { Call(r); }));
   SetMode(0x03, start);
 }

@@ -21,6 +21,7 @@
 
 namespace quirn {
 class Machine;
+class Vga;
 struct Registers;
 }  // namespace quirn
 
@@ -32,7 +33,7 @@ class VideoBios {
 
   // Installs the INT 10h vector and sets mode 3 in `start` (the machine's row setting), as
   // the BIOS leaves the screen after a mode set: blank in attribute 07h, cursor at the top left.
-  VideoBios(Machine& m, TextGeometry start);
+  VideoBios(Machine& m, Vga& vga, TextGeometry start);
 
   void Call(Registers& r);
 

@@ -5,7 +5,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "platform/dos/dos_errors.hpp"
 #include "platform/dos/dos_path.hpp"
@@ -15,13 +16,37 @@ namespace quirn::dos {
 
 namespace {
 
+// The path made absolute against the current directory and cleaned lexically (no ".", no
+// empty parts, a ".." taking its parent with it), links left as they are.
 std::string NormalHostPath(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path, ec);
-  if (ec) p = path;
-  std::string s = p.lexically_normal().string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd)) full = std::string(cwd) + "/" + path;
+  }
+  const bool absolute = !full.empty() && full[0] == '/';
+  std::vector<std::string_view> parts;
+  const std::string_view all(full);
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find('/', start);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view part = all.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (!absolute) parts.push_back(part);
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string s = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) s += '/';
+    s += parts[i];
+  }
+  return s.empty() ? "." : s;
 }
 
 std::vector<std::string> SplitHost(std::string_view rest) {

@@ -34,7 +34,14 @@ DosKernel::DosKernel(Machine& m) : m_(m), blocks_(m.memory, kFirstMcb) {
   mem.Write32(FarPtr{kDeviceHeaderSegment, 0}, 0xFFFFFFFFu);
   mem.Write16(FarPtr{kDeviceHeaderSegment, 4}, 0);
 
-  m.memory.SetVector(0x21, m.callbacks.Register([this](Machine&, Registers& r) { Int21(r); }));
+  m.memory.SetVector(0x21, m.callbacks.Register([this](Machine&, Registers& r) {
+    if (int21_routine_) {
+      int21_routine_(*this, r);
+    } else {
+      r.carry = true;
+      r.ax = kInvalidFunction;
+    }
+  }));
   m.memory.SetVector(0x20, m.callbacks.Register([](Machine& mm, Registers&) { mm.runtime.Halt(0); }));
   // Nobody can be asked "Abort, Retry, Fail?": without a routine of the program, DOS fails.
   m.memory.SetVector(0x24, m.callbacks.Register([](Machine&, Registers& r) { r.set_al(kFail); }));

@@ -105,6 +105,11 @@ class DosKernel {
 
   // INT 21h with the register conventions: AH the function, carry and AX the error.
   void Int21(Registers& r);
+  // What the INT 21h vector runs: Int21 where the program's services give it
+  // (machine_services.hpp). Without, every function answers 1 (invalid function): the viewer
+  // module reaches DOS through its run-time library alone.
+  using Int21Routine = void (*)(DosKernel& kernel, Registers& r);
+  void SetInt21Routine(Int21Routine routine) { int21_routine_ = routine; }
 
   // The find state of a disk transfer area (4Eh/4Fh).
   FindData& FindStateAt(FarPtr dta) { return finds_[dta.Linear()]; }
@@ -118,6 +123,7 @@ class DosKernel {
   [[noreturn]] void Abort();
 
   Machine& m_;
+  Int21Routine int21_routine_ = nullptr;
   McbChain blocks_;
   uint16_t current_psp_ = 0;
   FarPtr dta_{};

@@ -6,14 +6,13 @@
 //   one line per character row: each cell's attribute as two upper-case hex digits
 //
 // Lines end with LF.
-#include <ostream>
 #include <string>
 
 #include "platform/host/display.hpp"
 
 namespace quirn::host {
 
-void WriteCellsDump(const TextScanout& text, std::ostream& out);
+std::string CellsDumpText(const TextScanout& text);
 // False when the file cannot be written whole.
 bool WriteCellsDump(const TextScanout& text, const std::string& path);
 

@@ -14,9 +14,11 @@ std::unique_ptr<Display> OpenDisplay(const DisplayRequest& request, std::string&
     return keys ? std::move(keys) : MakeHeadlessDisplay();
   }
   if (name == "window" || name.empty()) {
-    if (auto window = MakeWindowDisplay(request.title, request.wheel_keys)) return window;
+    std::string why = "no window back end";
+    if (request.open_window)
+      if (auto window = request.open_window(request.title, request.window_library, request.wheel_keys, why)) return window;
     if (name == "window") {
-      error = "QUIRN_DISPLAY=window: no graphical display can be opened";
+      error = "QUIRN_DISPLAY=window: " + why;
       return nullptr;
     }
   }

@@ -18,6 +18,11 @@ struct DisplayRequest {
   std::string tty_path;
   std::string title;
   bool wheel_keys = true;  // QUIRN_WHEEL: the wheel's notches are taps of Up and Down
+  // The window back end's opener (OpenWindowDisplay) and the SDL library it is to load (empty:
+  // Debian's); without an opener no window opens. `why` tells what kept the window away.
+  std::unique_ptr<Display> (*open_window)(const std::string& title, const std::string& library,
+                                          bool wheel_keys, std::string& why) = nullptr;
+  std::string window_library{};
 };
 
 // nullptr with `error` set when the display named cannot be opened or the name is unknown.

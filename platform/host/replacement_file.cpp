@@ -124,9 +124,20 @@ bool ReplacementFile::Replaces(const std::string& path) {
   return S_ISREG(st.st_mode);
 }
 
-std::string ReplacementFile::TargetOf(const std::string& path) {
+std::string ReplacementFile::TargetOf(const std::string& named) {
   char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved)) return resolved;
+  if (::realpath(named.c_str(), resolved)) return resolved;
+  // A link to a file not there yet names the file to create, as writing through it would.
+  std::string path = named;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    const ssize_t n = ::readlink(path.c_str(), resolved, sizeof resolved - 1);
+    if (n <= 0) break;
+    const std::string link(resolved, static_cast<size_t>(n));
+    const size_t slash = path.find_last_of('/');
+    path = link.starts_with('/') || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+  }
   const size_t cut = path.find_last_of('/');
   const std::string dir = cut == std::string::npos ? "." : path.substr(0, cut == 0 ? 1 : cut);
   const std::string base = cut == std::string::npos ? path : path.substr(cut + 1);

@@ -10,6 +10,7 @@
 
 #include "platform/dos/environment_block.hpp"
 #include "platform/machine.hpp"
+#include "platform/dos/dos_kernel.hpp"
 
 extern char** environ;
 

@@ -1,6 +1,6 @@
 #include "platform/window/square_tone.hpp"
 
-#include <SDL2/SDL.h>
+#include "platform/window/sdl_library.hpp"
 
 #include <cmath>
 

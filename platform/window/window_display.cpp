@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/host/wheel_keys.hpp"
+#include "platform/window/sdl_library.hpp"
 #include "platform/window/window_keys.hpp"
 
 namespace quirn::host {
@@ -106,6 +107,14 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 }  // namespace
 
 std::unique_ptr<WindowDisplay> WindowDisplay::Open(const std::string& program, bool wheel_keys) {
+  std::string why;
+  return Open(program, wheel_keys, "", why);
+}
+
+std::unique_ptr<WindowDisplay> WindowDisplay::Open(const std::string& program, bool wheel_keys,
+                                                   const std::string& library, std::string& why) {
+  if (!LoadSdl(library.empty() ? kSdlLibrary : library, why)) return nullptr;
+  why = "no graphical display can be opened";
   // The process's signals stay ours (the terminal is given back, and SIGINT ends the program).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -411,6 +420,11 @@ void WindowDisplay::Poll(HostInput& input) {
   if (captured_ && !followed) Capture(false);
   ShowTitle(followed);
   events_.Deliver(SDL_GetTicks(), input);
+}
+
+std::unique_ptr<Display> OpenWindowDisplay(const std::string& title, const std::string& library, bool wheel_keys,
+                                           std::string& why) {
+  return WindowDisplay::Open(title, wheel_keys, library, why);
 }
 
 std::unique_ptr<Display> MakeWindowDisplay(const std::string& title, bool wheel_keys) {

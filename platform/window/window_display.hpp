@@ -22,6 +22,7 @@
 #include "platform/host/host_event_queue.hpp"
 #include "platform/host/pointer_motion.hpp"
 #include "platform/window/square_tone.hpp"
+#include "platform/window/window.hpp"
 
 namespace quirn::host {
 
@@ -33,6 +34,10 @@ class WindowDisplay : public Display {
   // nullptr when there is no graphical display. `program` names the window; `wheel_keys`: the
   // wheel's notches are taps of Up and Down (else the wheel does nothing).
   static std::unique_ptr<WindowDisplay> Open(const std::string& program, bool wheel_keys = true);
+  // The same with SDL loaded from `library` (empty: Debian's SDL2); nullptr also when it cannot
+  // be loaded, and `why` says which.
+  static std::unique_ptr<WindowDisplay> Open(const std::string& program, bool wheel_keys, const std::string& library,
+                                             std::string& why);
   ~WindowDisplay() override;
 
   std::string Name() const override { return "window"; }

@@ -40,8 +40,8 @@ TEST(FixedString, NumbersAsPrintfWritesThem) {
     char want[32];
     std::snprintf(want, sizeof want, "%0*X", c.digits, static_cast<unsigned>(c.value));
     char out[16];
-    EXPECT_EQ(FormatHex(out, c.value, c.digits), std::string(want).substr(std::string(want).size() - static_cast<size_t>(c.digits)))
-        << c.value;
+    const std::string all(want);
+    EXPECT_EQ(FormatHex(out, c.value, c.digits), all.substr(all.size() - static_cast<size_t>(c.digits))) << c.value;
   }
 }
 

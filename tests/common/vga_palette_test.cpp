@@ -2,6 +2,7 @@
 
 #include "common/vga_palette.hpp"
 #include "platform/machine.hpp"
+#include "platform/hardware/vga/vga.hpp"
 
 namespace quirn {
 namespace {

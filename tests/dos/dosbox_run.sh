@@ -14,6 +14,9 @@
 #   key NAME...     press each key, hold it 40 ms as the host build's input script's `press`
 #                   does (a program that looks at its keys once a frame sees it), and let it
 #                   go; 0.1 s between keys (ctrl+Next, alt+w, End, F12)
+#   tap NAME...     xdotool's own `key`: each key pressed and let go at once, 0.1 s apart
+#   move DX DY      the pointer moved by DX, DY screen pixels (DOSBox's mouse follows it)
+#   button N up|down  mouse button N (1 left, 3 right) pressed or let go
 #   sleep MS        wait
 #   wait FILE [S]   wait until FILE appears in the folder (at most S seconds, default 20) and is
 #                   no longer growing
@@ -170,6 +173,17 @@ if [ -n "$keys" ]; then
           xdotool keyup "$k" 2>/dev/null
           sleep 0.1
         done ;;
+      tap)
+        for k in $args; do
+          xdotool key "$k" 2>/dev/null
+          sleep 0.1
+        done ;;
+      move)
+        set -- $args
+        xdotool mousemove_relative -- "$1" "$2" 2>/dev/null ;;
+      button)
+        set -- $args
+        xdotool "mouse$2" "$1" 2>/dev/null ;;
       sleep) sleep "$(awk -v ms="$args" 'BEGIN { print ms / 1000 }')" ;;
       wait)
         set -- $args

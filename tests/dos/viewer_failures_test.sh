@@ -6,7 +6,8 @@
 # 65,535-byte text, and with a stream cut short, the message window says "Error loading/
 # decrunching text!" and a key ends it with exit code 0; Ctrl+Alt+Esc, taken in the keyboard
 # interrupt routine, ends it at once with "QUIRN: Emergency exit!", exit code 0 and the BIOS
-# keyboard working again.
+# keyboard working again. (And one way out that is no failure: the left and the right mouse
+# button together, seen by the viewer's mouse event routine, end it with exit code 0.)
 #   viewer_failures_test.sh BIN_DIR DOS_DIR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -66,4 +67,6 @@ if run --keys keys --after "SCRSTATE AFTER.TXT AFTERC.TXT /KEY" "$folder" BIG.EX
   check "the emergency exit" 0 'QUIRN: Emergency exit!\r\n'
   grep -q "^key 2D78" AFTER.TXT || { echo "the emergency exit: the BIOS did not read x afterwards"; status=1; }
 fi
+printf 'wait STDOUT.TXT\nsleep 2500\nbutton 1 down\nbutton 3 down\nsleep 200\nbutton 1 up\nbutton 3 up\n' >keys
+run --keys keys --timeout 20 "$folder" BIG.EXE && check "both mouse buttons" 0 ''
 exit $status

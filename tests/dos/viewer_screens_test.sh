@@ -6,10 +6,12 @@
 # code 0, nothing on standard output, the keyboard interrupt's vector as before, the BIOS
 # keyboard working again, the video state (mode, start address, preset row scan, line compare,
 # cursor shape) as before, and the screen cleared to blanks in attribute 07h.
-#   viewer_screens_test.sh BIN_DIR DOS_DIR
+# The keys go as a keyboard sends them (held 40 ms), or with `tap` as xdotool's `key` sends them
+# (let go at once: the DOS back end holds them for three frames).
+#   viewer_screens_test.sh BIN_DIR DOS_DIR [key|tap]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bin=$1 dos=$2
+bin=$1 dos=$2 verb=${3:-key}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder" || exit 1
@@ -67,7 +69,7 @@ QUIRN_DISPLAY=headless QUIRN_CLOCK=virtual QUIRN_INPUT=host.script ./HOST.EXE >/
   for step in "${steps[@]}"; do
     read -r _ _ keys <<<"$step"
     if [ "$keys" != - ]; then
-      echo "key $keys"
+      echo "$verb $keys"
       echo "sleep 1500"
     fi
     n=$((n + 1))

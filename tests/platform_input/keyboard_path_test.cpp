@@ -1,6 +1,9 @@
 #include <string>
 
 #include "tests/platform_input/input_fixture.hpp"
+#include "platform/hardware/input/keyboard.hpp"
+#include "platform/hardware/pic.hpp"
+#include "platform/hardware/pc_speaker.hpp"
 
 namespace quirn::test {
 namespace {

@@ -1,4 +1,5 @@
 #include "tests/platform_input/input_fixture.hpp"
+#include "platform/drivers/mouse_driver.hpp"
 
 namespace quirn::test {
 namespace {

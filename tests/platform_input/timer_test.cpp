@@ -1,5 +1,6 @@
 #include "platform/bios/timer_bios.hpp"
 #include "tests/platform_input/input_fixture.hpp"
+#include "platform/hardware/pc_speaker.hpp"
 
 namespace quirn::test {
 namespace {

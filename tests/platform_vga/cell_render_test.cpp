@@ -15,7 +15,7 @@ uint32_t Dot(const host::Frame& f, int y, int col, int dot, int dots = 9) {
 
 // A glyph row of the 16-line font for `ch` whose last dot is set.
 int RowWithLastDot(uint8_t ch) {
-  const auto& g = host::ConsoleFontFor(16).rows[ch];
+  const auto& g = bios::RomFonts().For(16)->rows[ch];
   for (int r = 0; r < 16; ++r)
     if (g[static_cast<size_t>(r)] & 1) return r;
   return -1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/host/png_writer.hpp"
+#include "tools/glyph_table/console_font.hpp"
 #include "tests/platform_vga/vga_fixture.hpp"
 #include "tests/support/test_support.hpp"
 

@@ -64,9 +64,7 @@ TEST(CellsDump, GlyphLinesThenAnEmptyLineThenAttributeLines) {
   t.columns = 3;
   t.rows = 2;
   t.cells = {{'H', 0x1E}, {0xC4, 0x07}, {0x01, 0xF0}, {0x00, 0x00}, {0xFF, 0x8a}, {'~', 0x4F}};
-  std::ostringstream out;
-  host::WriteCellsDump(t, out);
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(host::CellsDumpText(t),
             "H\u2500\u263A\n"
             " \u00A0~\n"
             "\n"

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios/rom_fonts.hpp"
+#include "platform/hardware/vga/vga.hpp"
 #include "platform/hardware/vga/vga_render.hpp"
-#include "tools/glyph_table/console_font.hpp"
 #include "platform/machine.hpp"
 
 namespace quirn::test {
@@ -84,7 +85,7 @@ struct VgaMachine {
 // colours, the 9th dot in the background.
 inline std::vector<uint32_t> CellLine(const VgaMachine& v, int address, int scan, int height, int dots,
                                       const uint32_t* colours = kStandardColours) {
-  const auto& glyph = host::ConsoleFontFor(height).rows[v.Char(address)];
+  const auto& glyph = bios::RomFonts().For(height)->rows[v.Char(address)];
   const uint8_t attr = v.Attr(address);
   std::vector<uint32_t> px;
   for (int i = 0; i < dots; ++i) {

@@ -3,6 +3,8 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "tests/platform_vga/vga_fixture.hpp"
+#include "platform/bios/video_bios.hpp"
+#include "platform/hardware/vga/vga.hpp"
 
 namespace quirn::test {
 namespace {

@@ -11,6 +11,7 @@
 #include "switch/image_layout.hpp"
 #include "switch/swap_records.hpp"
 #include "tests/switch/run_fixture.hpp"
+#include "platform/dos/dos_kernel.hpp"
 
 namespace quirn::switcher {
 namespace {

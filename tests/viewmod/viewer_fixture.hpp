@@ -14,6 +14,8 @@
 #include "platform/machine.hpp"
 #include "tests/support/test_support.hpp"
 #include "viewmod/viewer_state.hpp"
+#include "platform/drivers/mouse_driver.hpp"
+#include "platform/hardware/vga/vga.hpp"
 
 namespace quirn::test {
 

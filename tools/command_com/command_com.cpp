@@ -3,6 +3,7 @@
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/environment_block.hpp"
 #include "platform/machine.hpp"
+#include "platform/dos/dos_kernel.hpp"
 
 namespace quirn::command_com {
 

@@ -1,19 +1,18 @@
 #pragma once
-// The character generator's glyphs: CP437 in 8, 14 and 16 lines, taken from Debian's console
-// fonts (files of the kbd formats PSF 1 and 2, gzip-compressed).
+// The character generator's glyphs read from Debian's console fonts (files of the kbd formats
+// PSF 1 and 2, gzip-compressed): CP437 in 8, 14 and 16 lines. The build turns them into the
+// video BIOS's compiled-in table (platform/bios/rom_fonts.hpp); the tests hold the two together.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/hardware/vga/glyphs.hpp"
+
 namespace quirn::host {
 
-// 256 glyphs in CP437 order; each has 32 rows as a VGA's character slot does, the rows below
-// the font's height blank. Bit 7 of a row is the leftmost dot.
-struct ConsoleFont {
-  int height = 0;
-  std::array<std::array<uint8_t, 32>, 256> rows{};
-};
+// 256 glyphs in CP437 order, as the character generator holds them.
+using ConsoleFont = GlyphSet;
 
 // A parsed font file: its glyphs and, when it has one, the Unicode values of each glyph.
 struct PsfFont {

@@ -7,6 +7,7 @@
 #include "platform/hardware/vga/vga_render.hpp"
 #include "platform/host/png_writer.hpp"
 #include "platform/machine.hpp"
+#include "platform/hardware/vga/vga.hpp"
 
 namespace quirn::vgashot {
 

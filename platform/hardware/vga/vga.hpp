@@ -13,6 +13,7 @@
 //   3DAh read   input status 1 (reading it resets the attribute flip-flop)
 #include <cstdint>
 
+#include "platform/hardware/vga/glyphs.hpp"
 #include "platform/hardware/vga/vga_attribute.hpp"
 #include "platform/hardware/vga/vga_crtc.hpp"
 #include "platform/hardware/vga/vga_dac.hpp"
@@ -47,6 +48,10 @@ class Vga {
   // it: the maximum scan line decides how many rows of each glyph slot show, not which glyphs.
   int font_height() const { return font_height_; }
   void LoadFont(int height) { font_height_ = height; }
+  // The glyphs a font load puts into the character generator; without a ROM the glyphs are
+  // blank.
+  void SetFontRom(const FontRom& rom) { font_rom_ = rom; }
+  const GlyphSet* glyphs() const { return font_rom_.For(font_height_); }
 
   // The frame timing the registers set up now.
   ScanTiming Timing() const;
@@ -63,6 +68,7 @@ class Vga {
   MiscOutput misc_;
   VgaInputStatus input_status_;
   int font_height_ = 16;  // mode 3's
+  FontRom font_rom_;
 };
 
 }  // namespace quirn

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/hardware/vga/vga.hpp"
-#include "tools/glyph_table/console_font.hpp"
 #include "platform/memory.hpp"
 
 namespace quirn {
@@ -73,7 +72,7 @@ uint32_t DacRgb(const VgaDac& dac, int index) {
 // What every line of a frame shares.
 struct Scene {
   const uint8_t* buffer = nullptr;  // 32 KB at B800:0000
-  const host::ConsoleFont* font = nullptr;
+  const GlyphSet* font = nullptr;  // nullptr: a character generator never loaded, all blank
   uint32_t colour[16] = {};
   uint32_t overscan = 0;
   int columns = 0;
@@ -93,7 +92,7 @@ Scene MakeScene(const Vga& vga, const Memory& memory, uint64_t frame) {
   const VgaCrtc& crtc = vga.crtc();
   const VgaAttributeController& attr = vga.attribute();
   s.buffer = memory.Raw().data() + kBufferLinear;
-  s.font = &host::ConsoleFontFor(vga.font_height());
+  s.font = vga.glyphs();
   const uint8_t mask = vga.dac().PixelMask();
   for (int i = 0; i < 16; ++i) s.colour[i] = DacRgb(vga.dac(), attr.DacIndex(i) & mask);
   s.overscan = DacRgb(vga.dac(), attr.Register(VgaAttributeController::kOverscan) & mask);
@@ -119,12 +118,14 @@ Scene MakeScene(const Vga& vga, const Memory& memory, uint64_t frame) {
 // For each glyph row byte, the 8 dots as all-ones (foreground) or zero masks.
 using DotMasks = std::array<std::array<uint32_t, 8>, 256>;
 const DotMasks& Masks() {
-  static const DotMasks masks = [] {
-    DotMasks m{};
+  // Filled at the first frame rather than stored: 8 KB that no program file need carry.
+  static DotMasks masks;
+  static const bool filled = [] {
     for (int b = 0; b < 256; ++b)
-      for (int i = 0; i < 8; ++i) m[static_cast<size_t>(b)][static_cast<size_t>(i)] = (b & (0x80 >> i)) ? 0xFFFFFFFFu : 0u;
-    return m;
+      for (int i = 0; i < 8; ++i) masks[static_cast<size_t>(b)][static_cast<size_t>(i)] = (b & (0x80 >> i)) ? 0xFFFFFFFFu : 0u;
+    return true;
   }();
+  static_cast<void>(filled);
   return masks;
 }
 
@@ -147,7 +148,7 @@ void DecodeRow(const Scene& s, int address, int cells, std::vector<CellLook>& ou
     CellLook& k = out[static_cast<size_t>(c)];
     k.fg = s.colour[at & 0x0F];
     k.bg = s.colour[s.blink ? (at >> 4) & 0x07 : at >> 4];
-    k.glyph = s.blink && (at & 0x80) && !s.blink_visible ? kBlankGlyph : s.font->rows[ch].data();
+    k.glyph = !s.font || (s.blink && (at & 0x80) && !s.blink_visible) ? kBlankGlyph : s.font->rows[ch].data();
     k.extends = s.line_graphics && ch >= 0xC0 && ch <= 0xDF;
     k.cursor = a == s.cursor_address;
   }
@@ -183,7 +184,7 @@ uint32_t DacToRgb(uint8_t r, uint8_t g, uint8_t b) {
   return eight(r) << 16 | eight(g) << 8 | eight(b);
 }
 
-void RenderFrame(const Vga& vga, const Memory& memory, uint64_t frame, host::Frame& out) {
+void RenderFrame(const Vga& vga, const Memory& memory, uint64_t frame, Frame& out) {
   const Scene s = MakeScene(vga, memory, frame);
   out.width = s.columns * s.dots;
   out.height = vga.misc().scan_lines();
@@ -248,9 +249,9 @@ void ScanOutKey(const Vga& vga, const Memory& memory, uint64_t frame, std::vecto
   out.insert(out.end(), s.buffer, s.buffer + 2 * kBufferCells);
 }
 
-host::TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t frame) {
+TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t frame) {
   const Scene s = MakeScene(vga, memory, frame);
-  host::TextScanout t;
+  TextScanout t;
   t.columns = s.columns;
   std::copy(std::begin(s.colour), std::end(s.colour), t.colours);
   t.blink_enabled = s.blink;
@@ -268,7 +269,7 @@ host::TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t fra
       for (int c = 0; c < s.columns; ++c) {
         const int a = (walk.address() + c) & 0xFFFF;
         const uint8_t* cell = s.buffer + 2 * (a & (kBufferCells - 1));
-        t.cells.push_back(host::TextCell{cell[0], cell[1]});
+        t.cells.push_back(TextCell{cell[0], cell[1]});
         if (cursor_shown && t.cursor_row < 0 && a == s.cursor_address) {
           t.cursor_row = t.rows;
           t.cursor_column = c;

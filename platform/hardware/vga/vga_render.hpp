@@ -9,7 +9,8 @@
 //   - on the line after the one that equals the line compare value, the address restarts at 0
 //     and the row scan at 0 (the split screen; the preset row scan does not apply);
 //   - cell addresses wrap within the 16384 cells of the buffer;
-//   - the glyphs are those the character generator holds (the last font loaded); a maximum
+//   - the glyphs are those the character generator holds (the last font loaded from the ROM the
+//     VGA was handed; blank without one); a maximum
 //     scan line that differs from their height shows fewer of their rows or blank ones below;
 //   - a cell is 9 dots wide (8 with the sequencer's 8-dot clocking); the 9th dot repeats the 8th
 //     for characters C0h-DFh when line graphics are enabled, else shows the background;
@@ -24,7 +25,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/display.hpp"
+#include "platform/hardware/vga/scanout.hpp"
 
 namespace quirn {
 
@@ -32,11 +33,11 @@ class Memory;
 class Vga;
 
 // Draws the frame numbered `frame` (the blink counters) into `out`, reusing its storage.
-void RenderFrame(const Vga& vga, const Memory& memory, uint64_t frame, host::Frame& out);
+void RenderFrame(const Vga& vga, const Memory& memory, uint64_t frame, Frame& out);
 
 // The character rows the same scan-out shows: a row begins on the first line, whenever the row
 // scan restarts at 0, and at the split screen; its cells are read on that line.
-host::TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t frame);
+TextScanout ScanOutText(const Vga& vga, const Memory& memory, uint64_t frame);
 
 // Everything the pixels of frame `frame` depend on (registers, DAC colours, the glyph set, the
 // blink and cursor phases that show, the text buffer), as bytes: two frames with equal keys

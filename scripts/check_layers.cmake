@@ -1,0 +1,42 @@
+# cmake -DROOT=<source dir> -DSTAMP=<file> -P check_layers.cmake
+# Fails when a platform file includes a header of a layer above its own, or one from outside
+# platform/ other than a leaf header of common/. The layers, from the
+# bottom: hardware (the core types and hardware/), host (host/), window (window/), machine (the
+# rest of platform/).
+set(core "platform/(clock|far_ptr|function_ref|memory|memory_strings|ports|settings)\\.hpp|platform/hardware/")
+set(allowed_hardware "^(${core})")
+set(allowed_host "^(${core}|platform/host/)")
+set(allowed_window "^(${core}|platform/host/|platform/window/)")
+
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/platform/*.cpp ${ROOT}/platform/*.hpp)
+set(crossings "")
+foreach(file ${files})
+  if(file MATCHES "^platform/((clock|far_ptr|function_ref|memory|memory_strings|ports|settings|settings_check)\\.(cpp|hpp)|hardware/)")
+    set(allowed ${allowed_hardware})
+  elseif(file MATCHES "^platform/host/")
+    set(allowed ${allowed_host})
+  elseif(file MATCHES "^platform/window/")
+    set(allowed ${allowed_window})
+  else()
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${file} includes REGEX "^#include \"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+    # A leaf header of common/ (a freestanding table the DOS build shares) depends on nothing.
+    set(leaf FALSE)
+    if(header MATCHES "^common/" AND EXISTS ${ROOT}/${header})
+      file(STRINGS ${ROOT}/${header} own_includes REGEX "^#include \"")
+      if(NOT own_includes)
+        set(leaf TRUE)
+      endif()
+    endif()
+    if(NOT header MATCHES "${allowed}" AND NOT leaf)
+      string(APPEND crossings "  ${file} includes ${header}\n")
+    endif()
+  endforeach()
+endforeach()
+if(crossings)
+  message(FATAL_ERROR "Includes that cross a platform layer:\n${crossings}")
+endif()
+file(TOUCH ${STAMP})
