@@ -12,8 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <iterator>
 #include <mutex>
+
+#include "platform/host/ending_signals.hpp"
 
 namespace quirn::host {
 
@@ -30,35 +31,9 @@ constexpr int kSlots = 32;
 Slot g_slots[kSlots];
 std::mutex g_slots_mutex;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction g_previous[std::size(kEndingSignals)];
-bool g_handlers_installed = false;
-
-void OnEndingSignal(int sig) {
-  const int saved_errno = errno;
+void RemoveNewFiles() {
   for (Slot& s : g_slots)
     if (s.active.exchange(false)) ::unlink(s.path);
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
-    if (kEndingSignals[i] == sig) ::sigaction(sig, &g_previous[i], nullptr);
-  errno = saved_errno;
-  // Blocked while this handler runs, so it takes effect, with the former action, on return.
-  ::raise(sig);
-}
-
-void InstallHandlers() {
-  if (g_handlers_installed) return;
-  g_handlers_installed = true;
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    struct sigaction now {};
-    ::sigaction(kEndingSignals[i], nullptr, &now);
-    g_previous[i] = now;
-    if (now.sa_handler == SIG_IGN) continue;  // ignored stays ignored (nohup)
-    struct sigaction ours {};
-    ours.sa_handler = OnEndingSignal;
-    sigemptyset(&ours.sa_mask);
-    for (int s : kEndingSignals) sigaddset(&ours.sa_mask, s);
-    ::sigaction(kEndingSignals[i], &ours, nullptr);
-  }
 }
 
 int Publish(const std::string& path) {
@@ -69,7 +44,7 @@ int Publish(const std::string& path) {
     if (s.taken) continue;
     s.taken = true;
     std::memcpy(s.path, path.c_str(), path.size() + 1);
-    InstallHandlers();
+    CleanUpOnSignals({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, 0, RemoveNewFiles);
     s.active.store(true);
     return i;
   }

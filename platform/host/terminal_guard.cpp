@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 
+#include "platform/host/ending_signals.hpp"
 #include "platform/host/terminal_io.hpp"
 
 namespace quirn::host {
@@ -27,42 +27,14 @@ constexpr int kSlots = 4;
 Slot g_slots[kSlots];
 std::mutex g_slots_mutex;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-struct sigaction g_previous[std::size(kEndingSignals)];
-bool g_handlers_installed = false;
-
 void GiveBack(Slot& s) {
   WriteAll(s.fd, s.restore, s.restore_size);
   ::tcsetattr(s.fd, TCSANOW, &s.saved);
 }
 
-void OnEndingSignal(int sig) {
-  const int saved_errno = errno;
+void GiveBackAll() {
   for (Slot& s : g_slots)
     if (s.active.exchange(false)) GiveBack(s);
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
-    if (kEndingSignals[i] == sig) ::sigaction(sig, &g_previous[i], nullptr);
-  errno = saved_errno;
-  // Blocked while this handler runs, so it takes effect, with the former action, on return; a
-  // fault raises itself again by returning to the faulting instruction.
-  ::raise(sig);
-}
-
-void InstallHandlers() {
-  if (g_handlers_installed) return;
-  g_handlers_installed = true;
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    struct sigaction now{};
-    ::sigaction(kEndingSignals[i], nullptr, &now);
-    g_previous[i] = now;
-    if (now.sa_handler == SIG_IGN) continue;  // ignored stays ignored (nohup)
-    struct sigaction ours{};
-    ours.sa_handler = OnEndingSignal;
-    sigemptyset(&ours.sa_mask);
-    for (int s : kEndingSignals) sigaddset(&ours.sa_mask, s);
-    ours.sa_flags = SA_RESETHAND;
-    ::sigaction(kEndingSignals[i], &ours, nullptr);
-  }
 }
 
 }  // namespace
@@ -94,7 +66,8 @@ bool TerminalGuard::Enter(const std::string& restore) {
   s.saved = saved;
   std::memcpy(s.restore, restore.data(), restore.size());
   s.restore_size = restore.size();
-  InstallHandlers();
+  CleanUpOnSignals({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}, SA_RESETHAND,
+                   GiveBackAll);
   s.active.store(true);
   slot_ = free_slot;
   return true;

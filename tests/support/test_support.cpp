@@ -66,6 +66,22 @@ bool FileExists(const std::string& path) {
 
 std::string BinPath(const std::string& name) { return std::string(QUIRN_BIN_DIR) + "/" + name; }
 
+void ExecInChild(const std::vector<std::string>& argv, const std::string& cwd,
+                 const std::map<std::string, std::string>& env) {
+  if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(126);
+  for (const auto& [k, v] : env) {
+    if (v.empty())
+      ::unsetenv(k.c_str());
+    else
+      ::setenv(k.c_str(), v.c_str(), 1);
+  }
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execv(args[0], args.data());
+  _exit(127);
+}
+
 RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
               const std::map<std::string, std::string>& env, const std::string& input) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -77,18 +93,7 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
-    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(126);
-    for (const auto& [k, v] : env) {
-      if (v.empty())
-        ::unsetenv(k.c_str());
-      else
-        ::setenv(k.c_str(), v.c_str(), 1);
-    }
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    _exit(127);
+    ExecInChild(argv, cwd, env);
   }
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);

@@ -39,6 +39,11 @@ bool FileExists(const std::string& path);
 // The path of a built program in build/bin.
 std::string BinPath(const std::string& name);
 
+// In a child just forked: enters `cwd` (unless empty), applies `env` (an empty value removes a
+// variable) and executes `argv`; exits 126 when it cannot enter `cwd`, 127 when exec fails.
+[[noreturn]] void ExecInChild(const std::vector<std::string>& argv, const std::string& cwd,
+                              const std::map<std::string, std::string>& env);
+
 struct RunResult {
   int exit_code = -1;  // the exit status, or 128 + signal number
   std::string out;
