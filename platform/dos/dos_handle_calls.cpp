@@ -134,11 +134,7 @@ static uint16_t CreateFile(const DriveTable& drives, HandleTable& handles, const
   }
   if (must_be_new) return kFileExists;
   struct stat st {};
-  if (::stat(loc.host.c_str(), &st) != 0) {
-    // A link to a file not there yet: the file is made where the link points.
-    if (errno == ENOENT) return CreateReplacement(handles, loc, mode, out);
-    return FromErrno(errno);
-  }
+  if (::stat(loc.host.c_str(), &st) != 0) return FromErrno(errno);
   if (S_ISDIR(st.st_mode) || IsReadOnly(loc.host, st)) return kAccessDenied;
   if (!S_ISREG(st.st_mode)) return OpenInto(handles, loc, Access::kReadWrite, 0, 0, out);
   if (const uint16_t err = CreateReplacement(handles, loc, mode, out)) return err;

@@ -282,13 +282,11 @@ TEST_F(DosFiles, CreateWritesFifosInPlaceAndFollowsLinks) {
   EXPECT_TRUE(::lstat(Host("link.txt").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
   EXPECT_EQ(test::ReadFile(Host("real.txt")), "new");
 
-  // A link to a file not there yet: the file is made where the link points, the link stays.
+  // A link to a file not there yet names no file to DOS: the create fails and the link stays.
   ASSERT_EQ(::symlink("later.txt", Host("dangling.txt").c_str()), 0);
-  ASSERT_EQ(dos->Create("DANGLING.TXT", 0, h), kOk);
-  ASSERT_EQ(WriteText(h, "made"), kOk);
-  EXPECT_EQ(dos->Close(h), kOk);
+  EXPECT_EQ(dos->Create("DANGLING.TXT", 0, h), kFileNotFound);
   EXPECT_TRUE(::lstat(Host("dangling.txt").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
-  EXPECT_EQ(test::ReadFile(Host("later.txt")), "made");
+  EXPECT_NE(::access(Host("later.txt").c_str(), F_OK), 0);
 }
 
 TEST_F(DosFiles, StandardOutputGoesToTheSinkUntilRedirected) {
