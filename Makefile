@@ -19,7 +19,9 @@ build: configure
 dos: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target dos
 
-demo: build
+# The demo needs the programs only; `make test` builds the rest.
+demo: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target programs
 	@scripts/demo.sh
 
 # The window and DOSBox tests play a user through Xvfb and xdotool against the real clock; on a
