@@ -115,6 +115,20 @@ std::string RandomBytes(size_t size, uint32_t seed) {
   return s;
 }
 
+std::string MixedText(size_t size, std::mt19937& rng) {
+  std::string mix;
+  while (mix.size() < size) {
+    const unsigned kind = rng() % 4;
+    if (kind == 0) mix += std::string(1 + rng() % 200, static_cast<char>(rng() % 3));
+    if (kind == 1) mix += RandomBytes(1 + rng() % 40, rng());
+    if (kind >= 2 && mix.size() > 10) {
+      const size_t back = 1 + rng() % std::min<size_t>(mix.size(), 4200);
+      mix += mix.substr(mix.size() - back, 1 + rng() % 90);
+    }
+  }
+  return mix;
+}
+
 std::string WordText(size_t size, uint32_t seed) {
   static const char* const kWords[] = {
       "the",        "of",         "and",   "to",  "in",     "a",      "is",     "that",

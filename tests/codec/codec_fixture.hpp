@@ -1,6 +1,7 @@
 #pragma once
 // In-memory read and write routines for the compressor and the decoder, recording every call.
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -59,5 +60,8 @@ std::string Hex(const std::string& bytes);
 // Deterministic test material.
 std::string RandomBytes(size_t size, uint32_t seed);
 std::string WordText(size_t size, uint32_t seed);
+// At least `size` bytes of runs of low bytes, random bytes and copies of what came shortly
+// before: every kind of item the compressor codes.
+std::string MixedText(size_t size, std::mt19937& rng);
 
 }  // namespace quirn::test

@@ -98,17 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CompressParallel, MatchesThePlainCompressorOnMixedText) {
   std::mt19937 rng(77);
   for (int round = 0; round < 4; ++round) {
-    std::string mix;
-    const size_t size = 20000 + rng() % 40000;
-    while (mix.size() < size) {
-      const unsigned kind = rng() % 4;
-      if (kind == 0) mix += std::string(1 + rng() % 200, static_cast<char>(rng() % 3));
-      if (kind == 1) mix += RandomBytes(1 + rng() % 40, rng());
-      if (kind >= 2 && mix.size() > 10) {
-        const size_t back = 1 + rng() % std::min<size_t>(mix.size(), 4200);
-        mix += mix.substr(mix.size() - back, 1 + rng() % 90);
-      }
-    }
+    const std::string mix = MixedText(20000 + rng() % 40000, rng);
     const uint32_t block = 500 + rng() % 9000;
     EXPECT_EQ(CompressParallel(mix, 3, block), ReferenceCompress(mix))
         << mix.size() << " bytes in blocks of " << block;

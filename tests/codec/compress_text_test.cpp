@@ -151,17 +151,7 @@ TEST(CompressText, WritesTheSameStreamAsThePlainCompressor) {
   std::vector<std::string> inputs = {WordText(150000, 51), RandomBytes(20000, 52),
                                      std::string(9000, 'z') + WordText(9000, 53)};
   for (int round = 0; round < 12; ++round) {
-    std::string mix;
-    const size_t size = 1 + rng() % 30000;
-    while (mix.size() < size) {
-      const unsigned kind = rng() % 4;
-      if (kind == 0) mix += std::string(1 + rng() % 200, static_cast<char>(rng() % 3));
-      if (kind == 1) mix += RandomBytes(1 + rng() % 40, rng());
-      if (kind >= 2 && mix.size() > 10) {
-        const size_t back = 1 + rng() % std::min<size_t>(mix.size(), 4200);
-        mix += mix.substr(mix.size() - back, 1 + rng() % 90);
-      }
-    }
+    const std::string mix = MixedText(1 + rng() % 30000, rng);
     inputs.push_back(mix);
   }
   for (const std::string& text : inputs) {
