@@ -11,32 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "selfshow/compressor/compress_text.hpp"
+#include "selfshow/compressor/compress_string.hpp"
 #include "selfshow/format/code_model.hpp"
 
 namespace {
 
 using namespace quirn::selfshow;
-
-struct Sink {
-  std::string text;
-  size_t pos = 0;
-  std::string stream;
-};
-
-uint16_t Read(void* user_data, uint8_t* buffer, uint16_t* count) {
-  auto& s = *static_cast<Sink*>(user_data);
-  const size_t n = std::min<size_t>(*count, s.text.size() - s.pos);
-  std::memcpy(buffer, s.text.data() + s.pos, n);
-  s.pos += n;
-  *count = static_cast<uint16_t>(n);
-  return 0;
-}
-
-uint16_t Write(void* user_data, const uint8_t* buffer, uint16_t count) {
-  static_cast<Sink*>(user_data)->stream.append(reinterpret_cast<const char*>(buffer), count);
-  return 0;
-}
 
 // The model's update, counting the exchanges of nodes; the library's UpdateModel runs beside
 // it on a second model, and the two must stay the same.
@@ -118,16 +98,14 @@ void Report(const char* name, const char* part, const Span& s) {
 int main(int argc, char** argv) {
   for (int a = 1; a < argc; ++a) {
     std::ifstream in(argv[a], std::ios::binary);
-    Sink sink;
-    sink.text.assign(std::istreambuf_iterator<char>(in), {});
-    auto work = std::make_unique<uint8_t[]>(CompressWorkSize());
-    CompressText(&sink, Read, Write, work.get());
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::string stream = CompressString(text).value_or("");
 
     CountingModel counting;
     StartModel(counting.model);
     CodeModel library;
     StartModel(library);
-    Bits bits{sink.stream};
+    Bits bits{stream};
     Span early, late;
     uint64_t produced = 0;
     for (;;) {

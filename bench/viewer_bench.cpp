@@ -12,7 +12,7 @@
 
 #include "bench/pseudo_text.hpp"
 #include "platform/machine.hpp"
-#include "selfshow/compressor/compress_text.hpp"
+#include "selfshow/compressor/compress_string.hpp"
 #include "viewmod/line_ring.hpp"
 #include "viewmod/module_loading.hpp"
 #include "viewmod/motion.hpp"
@@ -20,26 +20,6 @@
 #include "viewmod/text_display.hpp"
 
 namespace {
-
-struct Buffers {
-  std::string in;
-  size_t pos = 0;
-  std::string out;
-};
-
-uint16_t Read(void* user_data, uint8_t* buffer, uint16_t* count) {
-  auto& b = *static_cast<Buffers*>(user_data);
-  const size_t n = std::min<size_t>(*count, b.in.size() - b.pos);
-  std::memcpy(buffer, b.in.data() + b.pos, n);
-  b.pos += n;
-  *count = static_cast<uint16_t>(n);
-  return 0;
-}
-
-uint16_t Write(void* user_data, const uint8_t* buffer, uint16_t count) {
-  static_cast<Buffers*>(user_data)->out.append(reinterpret_cast<const char*>(buffer), count);
-  return 0;
-}
 
 const std::string& LongestText() {
   static const std::string text = quirn::bench::PseudoText(65535);
@@ -49,12 +29,9 @@ const std::string& LongestText() {
 // A file whose first bytes stand for the module; the stream follows them.
 const std::string& SelfViewingPath() {
   static const std::string path = [] {
-    Buffers b;
-    b.in = LongestText();
-    std::vector<uint8_t> work(quirn::selfshow::CompressWorkSize());
-    quirn::selfshow::CompressText(&b, Read, Write, work.data());
+    const std::string stream = quirn::selfshow::CompressString(LongestText()).value_or("");
     const std::string p = "/tmp/viewer_bench_" + std::to_string(::getpid()) + ".exe";
-    std::ofstream(p, std::ios::binary) << std::string(1024, 'M') << b.out;
+    std::ofstream(p, std::ios::binary) << std::string(1024, 'M') << stream;
     return p;
   }();
   return path;

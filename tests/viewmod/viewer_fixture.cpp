@@ -4,33 +4,13 @@
 
 #include "platform/hardware/vga/vga_render.hpp"
 #include "platform/image_size.hpp"
-#include "selfshow/compressor/compress_text.hpp"
+#include "selfshow/compressor/compress_string.hpp"
 #include "viewmod/main_loop.hpp"
 #include "viewmod/quirnm.hpp"
 
 namespace quirn::test {
 
 namespace {
-
-struct Buffers {
-  std::string in;
-  size_t pos = 0;
-  std::string out;
-};
-
-uint16_t ReadIn(void* user, uint8_t* buffer, uint16_t* count) {
-  auto& b = *static_cast<Buffers*>(user);
-  const size_t n = std::min<size_t>(*count, b.in.size() - b.pos);
-  std::memcpy(buffer, b.in.data() + b.pos, n);
-  b.pos += n;
-  *count = static_cast<uint16_t>(n);
-  return 0;
-}
-
-uint16_t WriteOut(void* user, const uint8_t* buffer, uint16_t count) {
-  static_cast<Buffers*>(user)->out.append(reinterpret_cast<const char*>(buffer), count);
-  return 0;
-}
 
 std::string Module() { return ReadFile(BinPath("quirnm")); }
 
@@ -50,11 +30,7 @@ void PutLe(std::string& s, size_t at, uint32_t v, int width) {
 }  // namespace
 
 std::string CompressedStream(const std::string& text) {
-  Buffers b;
-  b.in = text;
-  std::vector<uint8_t> work(selfshow::CompressWorkSize());
-  if (selfshow::CompressText(&b, ReadIn, WriteOut, work.data()) != 0) return {};
-  return b.out;
+  return selfshow::CompressString(text).value_or("");
 }
 
 std::string SelfViewingFile(const std::string& stream, uint16_t text_size) {
