@@ -36,7 +36,7 @@ struct DecoderState {
   void* user_data;
   BitWindow bits;     // upcoming stream bits, the next one in bit 0
   int bit_count;      // valid bits in `bits`; above them only zeros or the bits that follow
-  uint64_t produced;  // text bytes decoded so far
+  bool handed_over;   // the ring has been handed over once: every match reaches only text
   uint16_t in_pos;    // next byte of in_buffer not yet taken into `bits`
   uint16_t in_end;    // end of the valid bytes (and of the fill after a short block)
   bool input_ended;   // a short block came: no more reads
@@ -106,23 +106,17 @@ inline void Skip(DecoderState& st, int n) {
   st.bit_count -= n;
 }
 
-// Follows the code from the root one bit at a time; codes have no length limit. The nodes
-// passed are kept so that the model's update can climb back without reading parent links.
-inline uint16_t DecodeSymbol(DecoderState& st, int& symbol) {
-  TopUp(st);
+// The walk from the root one bit at a time, reading further blocks where the window runs dry.
+// Sets `place` to the leaf reached.
+uint16_t WalkAcrossBlocks(DecoderState& st, unsigned& place) {
   const uint16_t* const son = st.model.son;
-  uint16_t path[kNodeCount];
-  int depth = 0;
   unsigned node = selfshow::kRoot;
   unsigned next = son[node];
   for (;;) {
-    // As many bits as the window holds without a check per bit, kept in locals that the path's
-    // stores cannot touch.
     BitWindow bits = st.bits;
     int ready = st.bit_count;
     while (ready > 0 && next < kNodeCount) {
       node = next + static_cast<unsigned>(bits & 1);
-      path[depth++] = static_cast<uint16_t>(node);
       next = son[node];
       bits >>= 1;
       --ready;
@@ -133,9 +127,88 @@ inline uint16_t DecodeSymbol(DecoderState& st, int& symbol) {
     if (const uint16_t result = Fill(st, 1)) return result;
     if (st.bit_count == 0) return kInputEnded;
   }
-  symbol = static_cast<int>(next - kNodeCount);
-  selfshow::UpdateModelOnPath(st.model, symbol, path, depth);
+  place = node;
   return 0;
+}
+
+// Walks from `next`, the first child of a node reached, down to a leaf through the window's bits
+// without a check per bit; `ready` goes below 0 when the code is longer than the bits the window
+// holds. Returns the leaf's place.
+inline unsigned WalkToLeaf(const uint16_t* son, unsigned next, BitWindow& bits, int& ready) {
+  unsigned place;
+  do {
+    place = next + static_cast<unsigned>(bits & 1);
+    next = son[place];
+    bits >>= 1;
+    --ready;
+  } while (next < kNodeCount);
+  return place;
+}
+
+// Takes back one count on every node from `node` up to the root.
+void Uncount(selfshow::CodeModel& model, unsigned node) {
+  for (; node != 0; node = model.Parent(node)) --model.freq[node];
+}
+
+// DecodeSymbol one bit at a time, reading further blocks where the window runs dry, and the
+// model's update after it.
+uint16_t DecodeSymbolAcrossBlocks(DecoderState& st, int& symbol) {
+  unsigned place = selfshow::kRoot;
+  if (const uint16_t result = WalkAcrossBlocks(st, place)) return result;
+  symbol = static_cast<int>(st.model.son[place] - kNodeCount);
+  selfshow::UpdateModelAtLeaf(st.model, place, symbol);
+  return 0;
+}
+
+// DecodeSymbol's walk has come to a node at `place` that must move: the counts above it go back,
+// the rest of the code is read, and the model's climb from the leaf counts it.
+uint16_t DecodeAfterMove(DecoderState& st, unsigned place, BitWindow bits, int ready, int& symbol) {
+  selfshow::CodeModel& model = st.model;
+  Uncount(model, model.Parent(place));
+  if (model.son[place] < kNodeCount) place = WalkToLeaf(model.son, model.son[place], bits, ready);
+  if (ready < 0) return DecodeSymbolAcrossBlocks(st, symbol);
+  st.bits = bits;
+  st.bit_count = ready;
+  symbol = static_cast<int>(model.son[place] - kNodeCount);
+  selfshow::CountUpFrom(model, place);
+  return 0;
+}
+
+// Decodes the next symbol and counts it in the model. The code's bits are taken without a check
+// per bit: a code longer than the bits in the window, which only a block's end can cause, is
+// read again across the blocks (codes have no length limit).
+//
+// While no node has to move, counting the nodes on the way down gives the same counts as the
+// model's climb from the leaf: whether a node moves depends only on its own count and the one
+// above it, which belongs to an ancestor only where it is larger anyway. So the walk counts as it
+// goes, until a node must move.
+inline uint16_t DecodeSymbol(DecoderState& st, int& symbol) {
+  TopUp(st);
+  selfshow::CodeModel& model = st.model;
+  if (model.freq[selfshow::kRoot] != selfshow::kMaxCount) {
+    BitWindow bits = st.bits;
+    int ready = st.bit_count;
+    unsigned place;
+    unsigned next = model.son[selfshow::kRoot];
+    ++model.freq[selfshow::kRoot];
+    do {
+      place = next + static_cast<unsigned>(bits & 1);
+      bits >>= 1;
+      --ready;
+      if (model.freq[place] == model.freq[place + 1]) return DecodeAfterMove(st, place, bits, ready, symbol);
+      ++model.freq[place];
+      next = model.son[place];
+    } while (next < kNodeCount);
+    if (ready >= 0) {
+      st.bits = bits;
+      st.bit_count = ready;
+      symbol = static_cast<int>(next - kNodeCount);
+      return 0;
+    }
+    Uncount(model, place);
+  }
+  // The window ran dry inside the code, or the counts are to be halved first.
+  return DecodeSymbolAcrossBlocks(st, symbol);
 }
 
 inline uint16_t DecodePosition(DecoderState& st, unsigned& position) {
@@ -158,13 +231,14 @@ inline uint16_t RoomForByte(DecoderState& st) {
   if (st.out_pos < kOutputRingSize) return 0;
   if (const uint16_t result = st.write(st.user_data, st.ring, kOutputRingSize)) return result;
   st.out_pos = 0;
+  st.handed_over = true;
   return 0;
 }
 
 uint16_t CopyMatch(DecoderState& st, int length, unsigned position) {
   const unsigned distance = position + 1;
-  if (distance > st.produced) return kStreamDamaged;
-  st.produced += static_cast<unsigned>(length);
+  // Until the first hand-over the ring holds all text decoded so far.
+  if (!st.handed_over && distance > st.out_pos) return kStreamDamaged;
   unsigned from =
       st.out_pos >= distance ? st.out_pos - distance : st.out_pos + kOutputRingSize - distance;
   while (length > 0) {
@@ -207,7 +281,7 @@ uint16_t DecompressText(void* user_data, selfshow::ReadRoutine read, selfshow::W
   st.user_data = user_data;
   st.bits = 0;
   st.bit_count = 0;
-  st.produced = 0;
+  st.handed_over = false;
   st.in_pos = 0;
   st.in_end = 0;
   st.input_ended = false;
@@ -221,7 +295,6 @@ uint16_t DecompressText(void* user_data, selfshow::ReadRoutine read, selfshow::W
     if (symbol < selfshow::kFirstMatchSymbol) {
       if (const uint16_t result = RoomForByte(st)) return result;
       st.ring[st.out_pos++] = static_cast<uint8_t>(symbol);
-      ++st.produced;
       continue;
     }
     unsigned position = 0;
