@@ -26,6 +26,13 @@ constexpr int kWindowBits = 8 * sizeof(BitWindow);
 constexpr int kTopUpBelow = kWindowBits - 8;  // a window above this holds no further byte
 static_assert(kTopUpBelow >= kLongestPosition + 7);
 
+// A copy of a few bytes known at compile time, as loads and stores in place: the DOS build is
+// freestanding, where a plain memcpy stays a call.
+template <size_t n>
+inline void CopyFixed(void* to, const void* from) {
+  __builtin_memcpy(to, from, n);
+}
+
 // The work area, from its first 16-byte boundary on.
 struct DecoderState {
   selfshow::CodeModel model;
@@ -64,7 +71,7 @@ inline void TopUp(DecoderState& st) {
   if constexpr (std::endian::native == std::endian::little) {
     if (st.in_end - st.in_pos >= static_cast<int>(sizeof(BitWindow))) {
       BitWindow word;
-      std::memcpy(&word, st.in_buffer + st.in_pos, sizeof word);
+      CopyFixed<sizeof word>(&word, st.in_buffer + st.in_pos);
       st.bits |= word << st.bit_count;
       // Whole bytes while they fit: the count ends at kTopUpBelow plus its bits below 8.
       st.in_pos = static_cast<uint16_t>(st.in_pos + ((kWindowBits - 1 - st.bit_count) >> 3));
@@ -254,7 +261,7 @@ uint16_t CopyMatch(DecoderState& st, int length, unsigned position) {
       // Each piece reads only bytes from before it. Up to 15 bytes past the run are written
       // too: they are either not yet produced, or 4,147 and more bytes back, which no match
       // reaches, or the slack behind the ring.
-      for (int k = 0; k < run; k += kPiece) std::memcpy(to + k, source + k, kPiece);
+      for (int k = 0; k < run; k += kPiece) CopyFixed<kPiece>(to + k, source + k);
     } else {
       for (int k = 0; k < run; ++k) to[k] = source[k];
     }
