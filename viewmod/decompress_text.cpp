@@ -25,6 +25,8 @@ using BitWindow = size_t;
 constexpr int kWindowBits = 8 * sizeof(BitWindow);
 constexpr int kTopUpBelow = kWindowBits - 8;  // a window above this holds no further byte
 static_assert(kTopUpBelow >= kLongestPosition + 7);
+constexpr int kTopUpAt = 16;
+static_assert(kTopUpAt >= kLongestPosition && kTopUpAt <= kTopUpBelow);
 
 // A copy of a few bytes known at compile time, as loads and stores in place: the DOS build is
 // freestanding, where a plain memcpy stays a call.
@@ -44,8 +46,9 @@ struct DecoderState {
   BitWindow bits;     // upcoming stream bits, the next one in bit 0
   int bit_count;      // valid bits in `bits`; above them only zeros or the bits that follow
   bool handed_over;   // the ring has been handed over once: every match reaches only text
-  uint16_t in_pos;    // next byte of in_buffer not yet taken into `bits`
-  uint16_t in_end;    // end of the valid bytes (and of the fill after a short block)
+  int in_pos;         // next byte of in_buffer not yet taken into `bits`
+  int in_end;         // end of the valid bytes (and of the fill after a short block)
+  int in_last_word;   // the last in_pos from which a whole window's word can be read
   bool input_ended;   // a short block came: no more reads
   uint16_t out_pos;   // bytes of the ring written since the last hand-over
   uint8_t in_buffer[kBlockSize + 2];  // a short block plus its fill fits
@@ -65,16 +68,18 @@ void BuildPositionTables(DecoderState& st) {
   }
 }
 
-// Takes bytes of the current block into the bit window, as many as fit.
+// Takes bytes of the current block into the bit window, as many as fit, once it holds no more
+// than kTopUpAt bits. Not every time: a code longer than the bits left is read across the
+// blocks instead, and longer codes are rare.
 inline void TopUp(DecoderState& st) {
-  if (st.bit_count > kTopUpBelow) return;
+  if (st.bit_count > kTopUpAt) return;
   if constexpr (std::endian::native == std::endian::little) {
-    if (st.in_end - st.in_pos >= static_cast<int>(sizeof(BitWindow))) {
+    if (st.in_pos <= st.in_last_word) {
       BitWindow word;
       CopyFixed<sizeof word>(&word, st.in_buffer + st.in_pos);
       st.bits |= word << st.bit_count;
       // Whole bytes while they fit: the count ends at kTopUpBelow plus its bits below 8.
-      st.in_pos = static_cast<uint16_t>(st.in_pos + ((kWindowBits - 1 - st.bit_count) >> 3));
+      st.in_pos += (kWindowBits - 1 - st.bit_count) >> 3;
       st.bit_count |= kTopUpBelow;
       return;
     }
@@ -99,9 +104,10 @@ uint16_t Fill(DecoderState& st, int need) {
       st.in_end = count;
       if (count < kBlockSize) {
         std::memset(st.in_buffer + count, 0, kFill);
-        st.in_end = static_cast<uint16_t>(count + kFill);
+        st.in_end = count + kFill;
         st.input_ended = true;
       }
+      st.in_last_word = st.in_end - static_cast<int>(sizeof(BitWindow));
     }
     TopUp(st);
   }
@@ -115,7 +121,7 @@ inline void Skip(DecoderState& st, int n) {
 
 // The walk from the root one bit at a time, reading further blocks where the window runs dry.
 // Sets `place` to the leaf reached.
-uint16_t WalkAcrossBlocks(DecoderState& st, unsigned& place) {
+[[gnu::noinline]] uint16_t WalkAcrossBlocks(DecoderState& st, unsigned& place) {
   const uint16_t* const son = st.model.son;
   unsigned node = selfshow::kRoot;
   unsigned next = son[node];
@@ -159,7 +165,7 @@ void Uncount(selfshow::CodeModel& model, unsigned node) {
 
 // DecodeSymbol one bit at a time, reading further blocks where the window runs dry, and the
 // model's update after it.
-uint16_t DecodeSymbolAcrossBlocks(DecoderState& st, int& symbol) {
+[[gnu::noinline]] uint16_t DecodeSymbolAcrossBlocks(DecoderState& st, int& symbol) {
   unsigned place = selfshow::kRoot;
   if (const uint16_t result = WalkAcrossBlocks(st, place)) return result;
   symbol = static_cast<int>(st.model.son[place] - kNodeCount);
@@ -169,7 +175,8 @@ uint16_t DecodeSymbolAcrossBlocks(DecoderState& st, int& symbol) {
 
 // DecodeSymbol's walk has come to a node at `place` that must move: the counts above it go back,
 // the rest of the code is read, and the model's climb from the leaf counts it.
-uint16_t DecodeAfterMove(DecoderState& st, unsigned place, BitWindow bits, int ready, int& symbol) {
+[[gnu::noinline]] uint16_t DecodeAfterMove(DecoderState& st, unsigned place, BitWindow bits, int ready,
+                                            int& symbol) {
   selfshow::CodeModel& model = st.model;
   Uncount(model, model.Parent(place));
   if (model.son[place] < kNodeCount) place = WalkToLeaf(model.son, model.son[place], bits, ready);
@@ -233,44 +240,65 @@ inline uint16_t DecodePosition(DecoderState& st, unsigned& position) {
   return 0;
 }
 
-// Makes room for one more byte in the ring, handing a full ring to the write routine.
-inline uint16_t RoomForByte(DecoderState& st) {
-  if (st.out_pos < kOutputRingSize) return 0;
+// Hands the full ring to the write routine.
+[[gnu::noinline]] uint16_t HandOver(DecoderState& st) {
   if (const uint16_t result = st.write(st.user_data, st.ring, kOutputRingSize)) return result;
   st.out_pos = 0;
   st.handed_over = true;
   return 0;
 }
 
-uint16_t CopyMatch(DecoderState& st, int length, unsigned position) {
-  const unsigned distance = position + 1;
+// Makes room for one more byte in the ring, handing a full ring to the write routine.
+inline uint16_t RoomForByte(DecoderState& st) { return st.out_pos < kOutputRingSize ? 0 : HandOver(st); }
+
+// Copies `run` bytes from `distance` back; a source that overlaps the bytes being written
+// repeats them, as copying one byte at a time must.
+inline void CopyRun(uint8_t* to, const uint8_t* source, unsigned distance, int run) {
+  if (distance >= kPiece) {
+    // Each piece reads only bytes from before it. Up to 15 bytes past the run are written too:
+    // they are either not yet produced, or 4,147 and more bytes back, which no match reaches,
+    // or the slack behind the ring.
+    for (int k = 0; k < run; k += kPiece) CopyFixed<kPiece>(to + k, source + k);
+  } else {
+    for (int k = 0; k < run; ++k) to[k] = source[k];
+  }
+}
+
+// A match whose source or target reaches an end of the ring, or that fills it: in runs.
+[[gnu::noinline]] uint16_t CopyMatchAcrossRingEnd(DecoderState& st, int length, unsigned distance) {
   // Until the first hand-over the ring holds all text decoded so far.
   if (!st.handed_over && distance > st.out_pos) return kStreamDamaged;
   unsigned from =
       st.out_pos >= distance ? st.out_pos - distance : st.out_pos + kOutputRingSize - distance;
   while (length > 0) {
     if (const uint16_t result = RoomForByte(st)) return result;
-    // A run that reaches neither end of the ring; a source that overlaps the bytes being
-    // written repeats them, as copying one byte at a time must.
     int run = length;
     if (run > kOutputRingSize - st.out_pos) run = kOutputRingSize - st.out_pos;
     if (run > kOutputRingSize - static_cast<int>(from)) run = kOutputRingSize - from;
-    uint8_t* const to = st.ring + st.out_pos;
-    const uint8_t* const source = st.ring + from;
-    if (distance >= kPiece) {
-      // Each piece reads only bytes from before it. Up to 15 bytes past the run are written
-      // too: they are either not yet produced, or 4,147 and more bytes back, which no match
-      // reaches, or the slack behind the ring.
-      for (int k = 0; k < run; k += kPiece) CopyFixed<kPiece>(to + k, source + k);
-    } else {
-      for (int k = 0; k < run; ++k) to[k] = source[k];
-    }
+    CopyRun(st.ring + st.out_pos, st.ring + from, distance, run);
     st.out_pos = static_cast<uint16_t>(st.out_pos + run);
     from += run;
     if (from == kOutputRingSize) from = 0;
     length -= run;
   }
   return 0;
+}
+
+inline uint16_t CopyMatch(DecoderState& st, int length, unsigned position) {
+  const unsigned distance = position + 1;
+  const unsigned out = st.out_pos;
+  const unsigned end = out + static_cast<unsigned>(length);
+  if (end <= kOutputRingSize) {
+    // The source in the ring before the target, or wholly behind it from the last round.
+    unsigned from = out - distance;
+    if (distance > out) from = st.handed_over && end <= distance ? from + kOutputRingSize : kOutputRingSize;
+    if (from < kOutputRingSize) {
+      CopyRun(st.ring + out, st.ring + from, distance, length);
+      st.out_pos = static_cast<uint16_t>(end);
+      return 0;
+    }
+  }
+  return CopyMatchAcrossRingEnd(st, length, distance);
 }
 
 }  // namespace
@@ -291,6 +319,7 @@ uint16_t DecompressText(void* user_data, selfshow::ReadRoutine read, selfshow::W
   st.handed_over = false;
   st.in_pos = 0;
   st.in_end = 0;
+  st.in_last_word = -1;
   st.input_ended = false;
   st.out_pos = 0;
   selfshow::StartModel(st.model);
