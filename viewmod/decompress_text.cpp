@@ -173,18 +173,55 @@ void Uncount(selfshow::CodeModel& model, unsigned node) {
   return 0;
 }
 
-// DecodeSymbol's walk has come to a node at `place` that must move: the counts above it go back,
-// the rest of the code is read, and the model's climb from the leaf counts it.
-[[gnu::noinline]] uint16_t DecodeAfterMove(DecoderState& st, unsigned place, BitWindow bits, int ready,
+// Takes back one count on every node from `node` up to the one below `stop`.
+inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned stop) {
+  for (; node != stop; node = model.Parent(node)) --model.freq[node];
+}
+
+// DecodeSymbol's walk has come to a node at `moving` that must move, with every node above it
+// counted. Where no node below it must move as well, the nodes below are counted on the way down
+// too (the same argument as above), `moving` changes places as the model's climb would move it,
+// and only when that takes it out from under its parent the counts above go back and the climb
+// goes on from its new parent. Otherwise the counts go back and the climb starts at the leaf.
+[[gnu::noinline]] uint16_t DecodeAfterMove(DecoderState& st, unsigned moving, BitWindow bits, int ready,
                                             int& symbol) {
   selfshow::CodeModel& model = st.model;
-  Uncount(model, model.Parent(place));
-  if (model.son[place] < kNodeCount) place = WalkToLeaf(model.son, model.son[place], bits, ready);
-  if (ready < 0) return DecodeSymbolAcrossBlocks(st, symbol);
+  unsigned place = moving;
+  unsigned next = model.son[moving];
+  while (next < kNodeCount) {
+    place = next + static_cast<unsigned>(bits & 1);
+    bits >>= 1;
+    --ready;
+    if (model.freq[place] == model.freq[place + 1]) {
+      UncountBelow(model, model.Parent(place), moving);
+      Uncount(model, model.Parent(moving));
+      if (model.son[place] < kNodeCount) place = WalkToLeaf(model.son, model.son[place], bits, ready);
+      if (ready < 0) return DecodeSymbolAcrossBlocks(st, symbol);
+      st.bits = bits;
+      st.bit_count = ready;
+      symbol = static_cast<int>(model.son[place] - kNodeCount);
+      selfshow::CountUpFrom(model, place);
+      return 0;
+    }
+    ++model.freq[place];
+    next = model.son[place];
+  }
+  if (ready < 0) {
+    UncountBelow(model, place, moving);
+    Uncount(model, model.Parent(moving));
+    return DecodeSymbolAcrossBlocks(st, symbol);
+  }
   st.bits = bits;
   st.bit_count = ready;
-  symbol = static_cast<int>(model.son[place] - kNodeCount);
-  selfshow::CountUpFrom(model, place);
+  symbol = static_cast<int>(next - kNodeCount);
+  const unsigned parent = model.Parent(moving);
+  const unsigned now = selfshow::MoveAboveEqualCounts(model, moving);
+  ++model.freq[now];
+  const unsigned new_parent = model.Parent(now);
+  if (new_parent != parent) {
+    Uncount(model, parent);
+    selfshow::CountUpFrom(model, new_parent);
+  }
   return 0;
 }
 

@@ -2,45 +2,23 @@
 
 namespace quirn::selfshow {
 
-namespace {
-
-// The subtree that stood at some other place now hangs at `place`: its root's parent link
-// follows it, in the pair table for an inner node or in the leaf table for a leaf.
-inline void HangAt(CodeModel& model, uint16_t subtree, uint16_t place) {
-  if (subtree < kNodeCount) {
-    model.pair_parent[subtree >> 1] = place;
-  } else {
-    model.leaf[subtree - kNodeCount] = place;
+unsigned EndOfEqualCounts(const CodeModel& model, unsigned first) {
+  const uint16_t* const freq = model.freq;
+  const uint16_t count = freq[first];
+  // The counts are in order, so the nodes of one count are one run: its end is found in growing
+  // steps and then by halving, as runs of hundreds of unused symbols' leaves are common at the
+  // start of a text. The sentinel's count ends every run.
+  unsigned l = first + 1;
+  unsigned past = l + 1;  // freq[l] == count; past: the first node not known to be in the run
+  for (unsigned step = 2; freq[past] == count; step <<= 1) {
+    l = past;
+    past = l + step < kNodeCount ? l + step : kNodeCount;
   }
-}
-
-}  // namespace
-
-unsigned MoveAboveEqualCounts(CodeModel& model, unsigned node) {
-  uint16_t* const freq = model.freq;
-  const uint16_t count = freq[node];
-  // The counts are in order, so the nodes of this count are one run: its end is found in
-  // growing steps and then by halving, as runs of hundreds of unused symbols' leaves are common
-  // at the start of a text. The sentinel's count ends every run.
-  unsigned l = node + 1;
-  if (freq[l + 1] == count) {
-    unsigned past = l + 2;  // freq[l] == count; past: the first node not known to be in the run
-    for (unsigned step = 2; freq[past] == count; step <<= 1) {
-      l = past;
-      past = l + step < kNodeCount ? l + step : kNodeCount;
-    }
-    while (past - l > 1) {
-      const unsigned middle = (l + past) >> 1;
-      if (freq[middle] == count) l = middle;
-      else past = middle;
-    }
+  while (past - l > 1) {
+    const unsigned middle = (l + past) >> 1;
+    if (freq[middle] == count) l = middle;
+    else past = middle;
   }
-  const uint16_t i = model.son[node];
-  const uint16_t j = model.son[l];
-  HangAt(model, i, static_cast<uint16_t>(l));
-  HangAt(model, j, static_cast<uint16_t>(node));
-  model.son[l] = i;
-  model.son[node] = j;
   return l;
 }
 

@@ -37,10 +37,33 @@ void StartModel(CodeModel& model);
 // ascending symbol order), then halves every node's count. The tree keeps its shape.
 void Rescale(CodeModel& model);
 
+// The last node of the run of nodes of equal count that goes on past `first` + 1; out of line,
+// as most runs end at once.
+unsigned EndOfEqualCounts(const CodeModel& model, unsigned first);
+
+// The subtree that stood at some other place now hangs at `place`: its root's parent link
+// follows it, in the pair table for an inner node or in the leaf table for a leaf.
+inline void HangAt(CodeModel& model, uint16_t subtree, uint16_t place) {
+  if (subtree < kNodeCount) {
+    model.pair_parent[subtree >> 1] = place;
+  } else {
+    model.leaf[subtree - kNodeCount] = place;
+  }
+}
+
 // The count at `node` equals the one above it: the node changes places with the highest node of
-// that count (its subtree goes with it) and the place it now has is returned. Out of line, since
-// most counts move no node and the loop below keeps its registers.
-unsigned MoveAboveEqualCounts(CodeModel& model, unsigned node);
+// that count (its subtree goes with it) and the place it now has is returned.
+inline unsigned MoveAboveEqualCounts(CodeModel& model, unsigned node) {
+  unsigned l = node + 1;
+  if (model.freq[l + 1] == model.freq[node]) l = EndOfEqualCounts(model, l);
+  const uint16_t i = model.son[node];
+  const uint16_t j = model.son[l];
+  HangAt(model, i, static_cast<uint16_t>(l));
+  HangAt(model, j, static_cast<uint16_t>(node));
+  model.son[l] = i;
+  model.son[node] = j;
+  return l;
+}
 
 // One more count on every node from `node` up to the root, each moved above the nodes of its
 // old count first; the root's pair entry 0 ends the climb.
