@@ -119,6 +119,9 @@ inline void Skip(DecoderState& st, int n) {
   st.bit_count -= n;
 }
 
+// What the symbol decoders return besides a symbol: kFailed with the result in the low bits.
+constexpr uint32_t kFailed = 0x10000;
+
 // The walk from the root one bit at a time, reading further blocks where the window runs dry.
 // Sets `place` to the leaf reached.
 [[gnu::noinline]] uint16_t WalkAcrossBlocks(DecoderState& st, unsigned& place) {
@@ -165,12 +168,12 @@ void Uncount(selfshow::CodeModel& model, unsigned node) {
 
 // DecodeSymbol one bit at a time, reading further blocks where the window runs dry, and the
 // model's update after it.
-[[gnu::noinline]] uint16_t DecodeSymbolAcrossBlocks(DecoderState& st, int& symbol) {
+[[gnu::noinline]] uint32_t DecodeSymbolAcrossBlocks(DecoderState& st) {
   unsigned place = selfshow::kRoot;
-  if (const uint16_t result = WalkAcrossBlocks(st, place)) return result;
-  symbol = static_cast<int>(st.model.son[place] - kNodeCount);
+  if (const uint16_t result = WalkAcrossBlocks(st, place)) return kFailed | result;
+  const int symbol = static_cast<int>(st.model.son[place] - kNodeCount);
   selfshow::UpdateModelAtLeaf(st.model, place, symbol);
-  return 0;
+  return static_cast<uint32_t>(symbol);
 }
 
 // Takes back one count on every node from `node` up to the one below `stop`.
@@ -183,8 +186,7 @@ inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned sto
 // too (the same argument as above), `moving` changes places as the model's climb would move it,
 // and only when that takes it out from under its parent the counts above go back and the climb
 // goes on from its new parent. Otherwise the counts go back and the climb starts at the leaf.
-[[gnu::noinline]] uint16_t DecodeAfterMove(DecoderState& st, unsigned moving, BitWindow bits, int ready,
-                                            int& symbol) {
+[[gnu::noinline]] uint32_t DecodeAfterMove(DecoderState& st, unsigned moving, BitWindow bits, int ready) {
   selfshow::CodeModel& model = st.model;
   unsigned place = moving;
   unsigned next = model.son[moving];
@@ -196,12 +198,12 @@ inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned sto
       UncountBelow(model, model.Parent(place), moving);
       Uncount(model, model.Parent(moving));
       if (model.son[place] < kNodeCount) place = WalkToLeaf(model.son, model.son[place], bits, ready);
-      if (ready < 0) return DecodeSymbolAcrossBlocks(st, symbol);
+      if (ready < 0) return DecodeSymbolAcrossBlocks(st);
       st.bits = bits;
       st.bit_count = ready;
-      symbol = static_cast<int>(model.son[place] - kNodeCount);
+      const uint32_t symbol = model.son[place] - kNodeCount;
       selfshow::CountUpFrom(model, place);
-      return 0;
+      return symbol;
     }
     ++model.freq[place];
     next = model.son[place];
@@ -209,11 +211,11 @@ inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned sto
   if (ready < 0) {
     UncountBelow(model, place, moving);
     Uncount(model, model.Parent(moving));
-    return DecodeSymbolAcrossBlocks(st, symbol);
+    return DecodeSymbolAcrossBlocks(st);
   }
   st.bits = bits;
   st.bit_count = ready;
-  symbol = static_cast<int>(next - kNodeCount);
+  const uint32_t symbol = next - kNodeCount;
   const unsigned parent = model.Parent(moving);
   const unsigned now = selfshow::MoveAboveEqualCounts(model, moving);
   ++model.freq[now];
@@ -222,7 +224,7 @@ inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned sto
     Uncount(model, parent);
     selfshow::CountUpFrom(model, new_parent);
   }
-  return 0;
+  return symbol;
 }
 
 // Decodes the next symbol and counts it in the model. The code's bits are taken without a check
@@ -233,7 +235,7 @@ inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned sto
 // model's climb from the leaf: whether a node moves depends only on its own count and the one
 // above it, which belongs to an ancestor only where it is larger anyway. So the walk counts as it
 // goes, until a node must move.
-inline uint16_t DecodeSymbol(DecoderState& st, int& symbol) {
+inline uint32_t DecodeSymbol(DecoderState& st) {
   TopUp(st);
   selfshow::CodeModel& model = st.model;
   if (model.freq[selfshow::kRoot] != selfshow::kMaxCount) {
@@ -246,20 +248,19 @@ inline uint16_t DecodeSymbol(DecoderState& st, int& symbol) {
       place = next + static_cast<unsigned>(bits & 1);
       bits >>= 1;
       --ready;
-      if (model.freq[place] == model.freq[place + 1]) return DecodeAfterMove(st, place, bits, ready, symbol);
+      if (model.freq[place] == model.freq[place + 1]) return DecodeAfterMove(st, place, bits, ready);
       ++model.freq[place];
       next = model.son[place];
     } while (next < kNodeCount);
     if (ready >= 0) {
       st.bits = bits;
       st.bit_count = ready;
-      symbol = static_cast<int>(next - kNodeCount);
-      return 0;
+      return next - kNodeCount;
     }
     Uncount(model, place);
   }
   // The window ran dry inside the code, or the counts are to be halved first.
-  return DecodeSymbolAcrossBlocks(st, symbol);
+  return DecodeSymbolAcrossBlocks(st);
 }
 
 inline uint16_t DecodePosition(DecoderState& st, unsigned& position) {
@@ -363,8 +364,9 @@ uint16_t DecompressText(void* user_data, selfshow::ReadRoutine read, selfshow::W
   BuildPositionTables(st);
 
   for (;;) {
-    int symbol = 0;
-    if (const uint16_t result = DecodeSymbol(st, symbol)) return result;
+    const uint32_t decoded = DecodeSymbol(st);
+    if (decoded & kFailed) return static_cast<uint16_t>(decoded);
+    const int symbol = static_cast<int>(decoded);
     if (symbol < selfshow::kFirstMatchSymbol) {
       if (const uint16_t result = RoomForByte(st)) return result;
       st.ring[st.out_pos++] = static_cast<uint8_t>(symbol);
