@@ -50,7 +50,7 @@ struct DecoderState {
   int in_end;         // end of the valid bytes (and of the fill after a short block)
   int in_last_word;   // the last in_pos from which a whole window's word can be read
   bool input_ended;   // a short block came: no more reads
-  uint16_t out_pos;   // bytes of the ring written since the last hand-over
+  unsigned out_pos;   // bytes of the ring written since the last hand-over
   uint8_t in_buffer[kBlockSize + 2];  // a short block plus its fill fits
   uint8_t ring[kOutputRingSize];
   uint8_t ring_slack[15];  // taken by the last piece of a match copied 16 bytes at a time
@@ -311,10 +311,10 @@ inline void CopyRun(uint8_t* to, const uint8_t* source, unsigned distance, int r
   while (length > 0) {
     if (const uint16_t result = RoomForByte(st)) return result;
     int run = length;
-    if (run > kOutputRingSize - st.out_pos) run = kOutputRingSize - st.out_pos;
+    if (run > static_cast<int>(kOutputRingSize - st.out_pos)) run = static_cast<int>(kOutputRingSize - st.out_pos);
     if (run > kOutputRingSize - static_cast<int>(from)) run = kOutputRingSize - from;
     CopyRun(st.ring + st.out_pos, st.ring + from, distance, run);
-    st.out_pos = static_cast<uint16_t>(st.out_pos + run);
+    st.out_pos += static_cast<unsigned>(run);
     from += run;
     if (from == kOutputRingSize) from = 0;
     length -= run;
@@ -332,7 +332,7 @@ inline uint16_t CopyMatch(DecoderState& st, int length, unsigned position) {
     if (distance > out) from = st.handed_over && end <= distance ? from + kOutputRingSize : kOutputRingSize;
     if (from < kOutputRingSize) {
       CopyRun(st.ring + out, st.ring + from, distance, length);
-      st.out_pos = static_cast<uint16_t>(end);
+      st.out_pos = end;
       return 0;
     }
   }
@@ -380,7 +380,7 @@ uint16_t DecompressText(void* user_data, selfshow::ReadRoutine read, selfshow::W
     }
   }
   if (st.out_pos == 0) return 0;
-  return st.write(st.user_data, st.ring, st.out_pos);
+  return st.write(st.user_data, st.ring, static_cast<uint16_t>(st.out_pos));
 }
 
 }  // namespace quirn::viewmod
