@@ -183,7 +183,7 @@ inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned sto
 
 // DecodeSymbol's walk has come to a node at `moving` that must move, with every node above it
 // counted. Where no node below it must move as well, the nodes below are counted on the way down
-// too (the same argument as above), `moving` changes places as the model's climb would move it,
+// too (as DecodeSymbol counts), `moving` changes places as the model's climb would move it,
 // and only when that takes it out from under its parent the counts above go back and the climb
 // goes on from its new parent. Otherwise the counts go back and the climb starts at the leaf.
 [[gnu::noinline]] uint32_t DecodeAfterMove(DecoderState& st, unsigned moving, BitWindow bits, int ready) {
@@ -311,7 +311,8 @@ inline void CopyRun(uint8_t* to, const uint8_t* source, unsigned distance, int r
   while (length > 0) {
     if (const uint16_t result = RoomForByte(st)) return result;
     int run = length;
-    if (run > static_cast<int>(kOutputRingSize - st.out_pos)) run = static_cast<int>(kOutputRingSize - st.out_pos);
+    const int room = static_cast<int>(kOutputRingSize - st.out_pos);
+    if (run > room) run = room;
     if (run > kOutputRingSize - static_cast<int>(from)) run = kOutputRingSize - from;
     CopyRun(st.ring + st.out_pos, st.ring + from, distance, run);
     st.out_pos += static_cast<unsigned>(run);

@@ -30,7 +30,10 @@ uint16_t Write(void*, const uint8_t* buffer, uint16_t count) {
   unsigned char* to = out + out_size;
   const uint8_t* from = buffer;
   unsigned words = count >> 2u, rest = count & 3u;
-  asm volatile("rep movsl\n\tmovl %3, %%ecx\n\trep movsb" : "+D"(to), "+S"(from), "+c"(words) : "r"(rest) : "memory");
+  asm volatile("rep movsl\n\tmovl %3, %%ecx\n\trep movsb"
+               : "+D"(to), "+S"(from), "+c"(words)
+               : "r"(rest)
+               : "memory");
   out_size += count;
   return 0;
 }
