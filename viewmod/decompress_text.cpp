@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "selfshow/format/code_model.hpp"
 
@@ -25,8 +26,10 @@ using BitWindow = size_t;
 constexpr int kWindowBits = 8 * sizeof(BitWindow);
 constexpr int kTopUpBelow = kWindowBits - 8;  // a window above this holds no further byte
 static_assert(kTopUpBelow >= kLongestPosition + 7);
-constexpr int kTopUpAt = 16;
-static_assert(kTopUpAt >= kLongestPosition && kTopUpAt <= kTopUpBelow);
+// Half a window, taken in at once.
+using HalfWindow = std::conditional_t<sizeof(BitWindow) == 8, uint32_t, uint16_t>;
+constexpr int kTopUpBits = 8 * sizeof(HalfWindow);
+static_assert(kTopUpBits >= kLongestPosition && 2 * kTopUpBits == kWindowBits);
 
 // A copy of a few bytes known at compile time, as loads and stores in place: the DOS build is
 // freestanding, where a plain memcpy stays a call.
@@ -48,7 +51,7 @@ struct DecoderState {
   bool handed_over;   // the ring has been handed over once: every match reaches only text
   int in_pos;         // next byte of in_buffer not yet taken into `bits`
   int in_end;         // end of the valid bytes (and of the fill after a short block)
-  int in_last_word;   // the last in_pos from which a whole window's word can be read
+  int in_last_half;   // the last in_pos from which half a window can be read
   bool input_ended;   // a short block came: no more reads
   unsigned out_pos;   // bytes of the ring written since the last hand-over
   uint8_t in_buffer[kBlockSize + 2];  // a short block plus its fill fits
@@ -68,19 +71,18 @@ void BuildPositionTables(DecoderState& st) {
   }
 }
 
-// Takes bytes of the current block into the bit window, as many as fit, once it holds no more
-// than kTopUpAt bits. Not every time: a code longer than the bits left is read across the
-// blocks instead, and longer codes are rare.
+// Takes half a window of bytes of the current block into the bit window once it holds no more
+// than half a window: one load and shift, and rarely more often than once a symbol. A code
+// longer than the bits left is read across the blocks instead, and longer codes are rare.
 inline void TopUp(DecoderState& st) {
-  if (st.bit_count > kTopUpAt) return;
+  if (st.bit_count > kTopUpBits) return;
   if constexpr (std::endian::native == std::endian::little) {
-    if (st.in_pos <= st.in_last_word) {
-      BitWindow word;
-      CopyFixed<sizeof word>(&word, st.in_buffer + st.in_pos);
-      st.bits |= word << st.bit_count;
-      // Whole bytes while they fit: the count ends at kTopUpBelow plus its bits below 8.
-      st.in_pos += (kWindowBits - 1 - st.bit_count) >> 3;
-      st.bit_count |= kTopUpBelow;
+    if (st.in_pos <= st.in_last_half) {
+      HalfWindow half;
+      CopyFixed<sizeof half>(&half, st.in_buffer + st.in_pos);
+      st.bits |= BitWindow{half} << st.bit_count;
+      st.in_pos += static_cast<int>(sizeof half);
+      st.bit_count += kTopUpBits;
       return;
     }
   }
@@ -107,7 +109,7 @@ uint16_t Fill(DecoderState& st, int need) {
         st.in_end = count + kFill;
         st.input_ended = true;
       }
-      st.in_last_word = st.in_end - static_cast<int>(sizeof(BitWindow));
+      st.in_last_half = st.in_end - static_cast<int>(sizeof(HalfWindow));
     }
     TopUp(st);
   }
@@ -358,7 +360,7 @@ uint16_t DecompressText(void* user_data, selfshow::ReadRoutine read, selfshow::W
   st.handed_over = false;
   st.in_pos = 0;
   st.in_end = 0;
-  st.in_last_word = -1;
+  st.in_last_half = -1;
   st.input_ended = false;
   st.out_pos = 0;
   selfshow::StartModel(st.model);
