@@ -3,6 +3,8 @@
 // values; the usual heuristic), then deflated.
 #include "platform/host/png_writer.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -141,11 +143,14 @@ bool WritePng(const Frame& frame, const std::string& path, std::string& error) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
+  struct stat st {};
+  const bool regular = ::fstat(::fileno(out), &st) == 0 && S_ISREG(st.st_mode);
   const std::vector<uint8_t> bytes = EncodePng(frame);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   const bool closed = std::fclose(out) == 0;
   if (!written || !closed) {
-    std::remove(path.c_str());  // no half picture left behind
+    // No half picture left behind; a device or FIFO written to stays, of course.
+    if (regular) std::remove(path.c_str());
     error = path + ": write failed";
     return false;
   }

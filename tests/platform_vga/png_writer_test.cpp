@@ -1,7 +1,13 @@
 // The own PNG writer: pictures of every shape read back through libpng pixel for pixel, every
 // row filter put to use, and text screens within twice the size libpng makes of them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <csignal>
 
 #include <random>
 #include <set>
@@ -10,6 +16,7 @@
 #include "platform/host/png_writer.hpp"
 #include "tests/platform_vga/png_reader.hpp"
 #include "tests/platform_vga/vga_fixture.hpp"
+#include "tests/support/test_support.hpp"
 
 namespace quirn::test {
 namespace {
@@ -137,6 +144,33 @@ TEST(PngWriter, TextScreensAreWithinTwiceLibpngsSize) {
     EXPECT_LE(ours.size(), 2 * theirs.size()) << "libpng: " << theirs.size();
     EXPECT_TRUE(ReadPngPixels(ours).pixels == c.frame.pixels);
   }
+}
+
+// What a failed write went to stays when it is no regular file (a FIFO here; a device node
+// such as /dev/full alike): only a half picture in a file of its own is removed.
+TEST(PngWriter, AFailedWriteLeavesTheFifoItWentTo) {
+  TempDir dir;
+  const std::string fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const host::Frame noise = MakeFrame(300, 300, Noise);  // far more than the pipe holds
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string error;
+    const bool written = host::WritePng(noise, fifo, error);
+    ::_exit(!written && error == fifo + ": write failed" ? 0 : 1);
+  }
+  const int reader = ::open(fifo.c_str(), O_RDONLY);  // the writer's open goes on now
+  char some[16];
+  EXPECT_GT(::read(reader, some, sizeof some), 0);
+  ::close(reader);  // and its next write fails
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  struct stat st {};
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

@@ -143,6 +143,11 @@ TEST(Vgashot, BadScriptsNameTheirLine) {
   const RunResult missing = test::Run({BinPath("vgashot"), dir / "none.txt", dir / "x.png"});
   EXPECT_NE(missing.exit_code, 0);
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+  // A folder opens but cannot be read: no picture of an empty script.
+  const RunResult folder = test::Run({BinPath("vgashot"), dir.path(), dir / "x.png"});
+  EXPECT_EQ(folder.exit_code, 1);
+  EXPECT_EQ(folder.err, "vgashot: cannot read " + dir.path() + "\n");
+  EXPECT_FALSE(FileExists(dir / "x.png"));
   const RunResult usage = test::Run({BinPath("vgashot")});
   EXPECT_EQ(usage.exit_code, 2);
   const RunResult help = test::Run({BinPath("vgashot"), "--help"});
