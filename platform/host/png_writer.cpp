@@ -47,7 +47,8 @@ uint8_t* Chunk(uint8_t* at, const char* type, const uint8_t* body, size_t n) {
 enum Filter : uint8_t { kNone, kSub, kUp, kAverage, kPaeth };
 constexpr size_t kPixelBytes = 3;
 
-// The byte `filter` predicts from the one to the left (a), above (b) and above left (c).
+// The byte `filter` predicts from the one to the left (a), above (b) and above left (c);
+// without branches, which the bytes of a picture would mispredict all the time.
 template <Filter filter>
 inline int Predicted(int a, int b, int c) {
   if constexpr (filter == kSub) return a;
@@ -55,27 +56,35 @@ inline int Predicted(int a, int b, int c) {
   if constexpr (filter == kAverage) return (a + b) >> 1;
   if constexpr (filter == kPaeth) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    const int b_or_c = pb <= pc ? b : c;
+    return (pa <= pb) & (pa <= pc) ? a : b_or_c;
   }
   return 0;
 }
 
-// `row` filtered against the row above, `prior`, into `out` when it is given; the sum of the
-// filtered bytes taken as signed, the measure of how well the row will compress.
+// `row` filtered against the row above, `prior`, into `out`; the sum of the filtered bytes
+// taken as signed, the measure of how well the row will compress. Once the sum reaches
+// `enough` the rest is left undone: the filter has lost already.
 template <Filter filter>
-uint64_t FilterRow(const uint8_t* row, const uint8_t* prior, size_t n, uint8_t* out) {
+uint64_t FilterRow(const uint8_t* row, const uint8_t* prior, size_t n, uint8_t* out, uint64_t enough) {
+  constexpr size_t kStretch = 256;  // bytes between looks at the sum
   uint64_t sum = 0;
-  for (size_t x = 0; x < n; ++x) {
-    const bool left = x >= kPixelBytes;
-    const int a = left ? row[x - kPixelBytes] : 0, c = left ? prior[x - kPixelBytes] : 0;
+  const auto put = [&](size_t x, int a, int c) {
     const auto v = static_cast<uint8_t>(row[x] - Predicted<filter>(a, prior[x], c));
-    if (out) out[x] = v;
+    out[x] = v;
     sum += static_cast<uint64_t>(std::abs(static_cast<int8_t>(v)));
+  };
+  for (size_t x = 0; x < std::min(n, kPixelBytes); ++x) put(x, 0, 0);  // nothing to the left
+  for (size_t x = kPixelBytes; x < n && sum < enough;) {
+    for (const size_t end = std::min(n, x + kStretch); x < end; ++x) put(x, row[x - kPixelBytes], prior[x - kPixelBytes]);
   }
   return sum;
 }
 
-using RowFilter = uint64_t (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*);
+using RowFilter = uint64_t (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*, uint64_t);
+// In the order they are tried, the likeliest winners first so that the others stop early;
+// a tie goes to the one tried first.
+constexpr Filter kTried[] = {kUp, kSub, kNone, kAverage, kPaeth};
 constexpr RowFilter kRowFilters[] = {FilterRow<kNone>, FilterRow<kSub>, FilterRow<kUp>, FilterRow<kAverage>,
                                      FilterRow<kPaeth>};
 
@@ -83,7 +92,7 @@ constexpr RowFilter kRowFilters[] = {FilterRow<kNone>, FilterRow<kSub>, FilterRo
 std::vector<uint8_t> FilteredRows(const Frame& frame) {
   const size_t width = static_cast<size_t>(frame.width), row_bytes = kPixelBytes * width;
   std::vector<uint8_t> raw(static_cast<size_t>(frame.height) * (row_bytes + 1));
-  std::vector<uint8_t> row(row_bytes), prior(row_bytes, 0);
+  std::vector<uint8_t> row(row_bytes), prior(row_bytes, 0), trial(row_bytes);
   for (size_t y = 0; y < static_cast<size_t>(frame.height); ++y) {
     const uint32_t* src = frame.pixels.data() + y * width;
     for (size_t x = 0; x < width; ++x) {
@@ -92,24 +101,24 @@ std::vector<uint8_t> FilteredRows(const Frame& frame) {
       row[3 * x + 2] = static_cast<uint8_t>(src[x]);
     }
     uint8_t* out = raw.data() + y * (row_bytes + 1);
-    size_t chosen = kNone;
     if (y > 0 && row == prior) {
       // All zeros under Up; a black row is all zeros as it stands, and the same filter byte
       // as the rows around it keeps the run unbroken.
       const bool black = std::all_of(row.begin(), row.end(), [](uint8_t b) { return b == 0; });
-      chosen = black ? kNone : kUp;
+      out[0] = black ? kNone : kUp;
+      std::fill_n(out + 1, row_bytes, 0);
     } else {
+      // Each filter is tried into the row's place, the best so far kept there.
       uint64_t least = UINT64_MAX;
-      for (size_t f = kNone; f <= kPaeth; ++f) {
-        const uint64_t sum = kRowFilters[f](row.data(), prior.data(), row_bytes, nullptr);
+      for (const Filter f : kTried) {
+        const uint64_t sum = kRowFilters[f](row.data(), prior.data(), row_bytes, trial.data(), least);
         if (sum < least) {
           least = sum;
-          chosen = f;
+          out[0] = f;
+          std::copy(trial.begin(), trial.end(), out + 1);
         }
       }
     }
-    out[0] = static_cast<uint8_t>(chosen);
-    kRowFilters[chosen](row.data(), prior.data(), row_bytes, out + 1);
     prior.swap(row);
   }
   return raw;
