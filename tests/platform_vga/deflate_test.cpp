@@ -109,6 +109,18 @@ std::vector<uint8_t> Words(size_t n) {
   return {s.begin(), s.end()};
 }
 
+// The same 258 bytes again and again, cut after 3, 4, ... 258 of them by fresh noise: matches
+// of every length, at ever larger distances.
+std::vector<uint8_t> EveryMatchLength() {
+  const std::vector<uint8_t> unit = RandomBytes(258, 21), noise = RandomBytes(8 * 256, 22);
+  std::vector<uint8_t> v(unit);
+  for (size_t length = 3; length <= 258; ++length) {
+    v.insert(v.end(), unit.begin(), unit.begin() + static_cast<long>(length));
+    v.insert(v.end(), noise.begin() + static_cast<long>(8 * (length - 3)), noise.begin() + static_cast<long>(8 * (length - 2)));
+  }
+  return v;
+}
+
 struct StreamCase {
   const char* name;
   std::vector<uint8_t> data;
@@ -130,6 +142,7 @@ TEST(Deflate, StreamsInflateToTheirData) {
       {"a period of 32768 bytes (just out of reach)", Periodic(32768, 100000, 4), {}, 0},
       {"a period of 258 bytes (the longest match)", Periodic(258, 100000, 5), {}, 2000},
       {"words", Words(300000), {2}, 300000 / 3},
+      {"matches of every length", EveryMatchLength(), {}, 258 + 256 * 8 + 256 * 6},
   };
   for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.name);
