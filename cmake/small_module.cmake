@@ -4,12 +4,15 @@
 # The other programs and the tests link the libraries as they are.
 
 # No position-independent code (a fixed load address needs no relocations) and no run-time type
-# information (the viewer asks for none): each a few per cent of the file.
+# information (the viewer asks for none): each a few per cent of the file. No exceptions either:
+# the only one thrown is the program's end, which Runtime::Halt makes a jump without them, and
+# the unwind tables, landing pads and the unwinder were a sixth of the file. Without exceptions
+# a function's static is set up without the guard that throws on a recursive set-up; the module
+# sets up none from another thread.
 set(QUIRN_SMALL_OPTIONS -Os -g0 -ffunction-sections -fdata-sections -flto -fno-pie -fno-rtti
-    CACHE STRING "Compiler options of the viewer module's code")
+    -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics)
 
-set(QUIRN_SMALL_LINK_OPTIONS -no-pie -Wl,--gc-sections -Wl,-z,noseparate-code -s CACHE STRING
-    "Linker options of the viewer module")
+set(QUIRN_SMALL_LINK_OPTIONS -no-pie -Wl,--gc-sections -Wl,-z,noseparate-code -s)
 
 # The static libraries `target` links, directly or through others (`out_libs`), and what else
 # it links: system libraries and interface targets that carry flags or sources (`out_other`).
@@ -83,6 +86,8 @@ function(quirn_small_module target)
   list(JOIN twins "," group)
   set_property(TARGET ${target} PROPERTY LINK_LIBRARIES "$<LINK_GROUP:RESCAN,${group}>" ${other})
   target_compile_options(${target} PRIVATE ${QUIRN_SMALL_OPTIONS})
+  # The C++ runtime's throwing helpers, made to end the program without a throw.
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/runtime/without_exceptions.cpp)
   target_link_options(${target} PRIVATE ${QUIRN_SMALL_OPTIONS} -flto=4 ${QUIRN_SMALL_LINK_OPTIONS}
                       -static-libstdc++ -static-libgcc)
 endfunction()
