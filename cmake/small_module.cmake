@@ -62,6 +62,9 @@ endfunction()
 
 # <library>_small: the library's sources, include folders and definitions, built for size.
 function(quirn_small_twin lib)
+  if(TARGET ${lib}_small)
+    return()
+  endif()
   get_target_property(sources ${lib} SOURCES)
   get_target_property(dir ${lib} SOURCE_DIR)
   list(TRANSFORM sources PREPEND ${dir}/ REGEX "^[^/]")
