@@ -1,14 +1,15 @@
 # The viewer module travels in every self-viewing file, so it is built for size: every library
 # it links is compiled a second time with -Os and link-time optimisation into a twin
 # (<library>_small) that only the module links, and unused sections are dropped at the link.
-# The other programs and the tests link the libraries as they are.
+# The other programs and the tests link the libraries as they are (but for one test program,
+# tests/bare/halt_probe, built both ways to compare them).
 
 # No position-independent code (a fixed load address needs no relocations) and no run-time type
 # information (the viewer asks for none): each a few per cent of the file. No exceptions either:
 # the only one thrown is the program's end, which Runtime::Halt makes a jump without them, and
-# the unwind tables, landing pads and the unwinder were a sixth of the file. Without exceptions
-# a function's static is set up without the guard that throws on a recursive set-up; the module
-# sets up none from another thread.
+# the unwind tables, landing pads, cleanup code and the unwinder were near a third of the file.
+# Statics in functions are set up without the thread-safe guard, whose failure path throws; the
+# module sets up none on another thread.
 set(QUIRN_SMALL_OPTIONS -Os -g0 -ffunction-sections -fdata-sections -flto -fno-pie -fno-rtti
     -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics)
 

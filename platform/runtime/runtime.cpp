@@ -301,9 +301,9 @@ void Runtime::OutOfHostMemory() { throw std::bad_alloc(); }
 #else
 
 // Without exceptions Halt jumps back to the innermost RunUntilHalt. The frames it leaves lose
-// their destructors: what they hold is host memory, buffers of the heap and open files, all
-// given back when the machine ends; the interrupt routines it leaves are ended here as their
-// scopes would end them.
+// their destructors, which would give back host memory, heap blocks and open files: the end of
+// the process gives them back, and no lock is held across a call into the program. The one
+// state they would restore, that of the interrupt routines left, is restored here.
 struct Runtime::HaltPoint {
   std::jmp_buf at;
   HaltPoint* outer;
