@@ -10,6 +10,10 @@ namespace quirn::test {
 namespace {
 
 #ifdef QUIRN_HALT_PROBE
+constexpr const char* kProbe = QUIRN_HALT_PROBE;  // the path without "with" or "without"
+#else
+constexpr const char* kProbe = "";
+#endif
 
 // Both builds under one name, which a run-time error stop's line on standard error gives.
 struct Probes {
@@ -17,7 +21,7 @@ struct Probes {
   Probes() {
     for (const char* build : {"with", "without"}) {
       ::mkdir((dir / build).c_str(), 0755);
-      WriteFile(dir / build + "/probe", ReadFile(std::string(QUIRN_HALT_PROBE) + build));
+      WriteFile(dir / build + "/probe", ReadFile(std::string(kProbe) + build));
       ::chmod((dir / build + "/probe").c_str(), 0755);
     }
   }
@@ -28,6 +32,7 @@ struct Probes {
 };
 
 TEST(HaltWithoutExceptions, EveryWayOutEndsAsWithExceptions) {
+  if (kProbe[0] == '\0') GTEST_SKIP() << "the sanitizer builds have no build without exceptions";
   constexpr int kAborted = 128 + 6;
   const std::string kState = ": interrupts on, routines 0, error ";
   struct Case {
@@ -61,8 +66,6 @@ TEST(HaltWithoutExceptions, EveryWayOutEndsAsWithExceptions) {
     EXPECT_EQ(without.err, with.err) << c.scenario;
   }
 }
-
-#endif
 
 }  // namespace
 }  // namespace quirn::test
