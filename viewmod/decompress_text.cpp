@@ -21,15 +21,39 @@ constexpr unsigned kPiece = 16;
 // Bits of a position: its prefix code and its low six bits.
 constexpr int kLongestPosition = 8 + 6;
 // The bit window is a machine word: 64 bits on the host, 32 on a 386, where a 64-bit shift
-// costs several instructions.
+// costs several instructions. Above its valid bits it holds a single 1 and then zeros, so the
+// window itself tells how many bits it holds: it is 1 when empty, and a walk that took more bits
+// than it held leaves 0; no count goes with every bit.
 using BitWindow = size_t;
 constexpr int kWindowBits = 8 * sizeof(BitWindow);
-constexpr int kTopUpBelow = kWindowBits - 8;  // a window above this holds no further byte
+constexpr int kTopUpBelow = kWindowBits - 9;  // a window above this holds no further byte
 static_assert(kTopUpBelow >= kLongestPosition + 7);
 // Half a window, taken in at once.
 using HalfWindow = std::conditional_t<sizeof(BitWindow) == 8, uint32_t, uint16_t>;
 constexpr int kTopUpBits = 8 * sizeof(HalfWindow);
-static_assert(kTopUpBits >= kLongestPosition && 2 * kTopUpBits == kWindowBits);
+static_assert(kTopUpBits > kLongestPosition && 2 * kTopUpBits == kWindowBits);
+
+// Valid bits in a window (not 0).
+inline int WindowBits(BitWindow bits) { return std::bit_width(bits) - 1; }
+
+// True when the window holds at least `n` bits.
+inline bool Holds(BitWindow bits, int n) { return (bits >> n) != 0; }
+
+// The bits of `value` (`n` of them, any bits above zero) put behind the `count` bits of the
+// window: the marker above the window's bits moves up by `n`, in one addition.
+inline BitWindow Append(BitWindow bits, int count, BitWindow value, int n) {
+  return bits + ((value + (BitWindow{1} << n) - 1) << count);
+}
+
+// Takes the window's next bit into `place`; on a 386 the shift leaves it in the carry.
+inline void TakeBit(BitWindow& bits, unsigned& place) {
+#if defined(__i386__)
+  asm("shrl %1\n\tadcl $0, %0" : "+r"(place), "+r"(bits) : : "cc");
+#else
+  place += static_cast<unsigned>(bits & 1);
+  bits >>= 1;
+#endif
+}
 
 // A copy of a few bytes known at compile time, as loads and stores in place: the DOS build is
 // freestanding, where a plain memcpy stays a call.
@@ -46,8 +70,7 @@ struct DecoderState {
   selfshow::ReadRoutine read;
   selfshow::WriteRoutine write;
   void* user_data;
-  BitWindow bits;     // upcoming stream bits, the next one in bit 0
-  int bit_count;      // valid bits in `bits`; above them only zeros or the bits that follow
+  BitWindow bits;     // upcoming stream bits, the next one in bit 0, then the marker
   bool handed_over;   // the ring has been handed over once: every match reaches only text
   int in_pos;         // next byte of in_buffer not yet taken into `bits`
   int in_end;         // end of the valid bytes (and of the fill after a short block)
@@ -75,20 +98,20 @@ void BuildPositionTables(DecoderState& st) {
 // than half a window: one load and shift, and rarely more often than once a symbol. A code
 // longer than the bits left is read across the blocks instead, and longer codes are rare.
 inline void TopUp(DecoderState& st) {
-  if (st.bit_count > kTopUpBits) return;
+  if (Holds(st.bits, kTopUpBits)) return;
+  int count = WindowBits(st.bits);
   if constexpr (std::endian::native == std::endian::little) {
     if (st.in_pos <= st.in_last_half) {
       HalfWindow half;
       CopyFixed<sizeof half>(&half, st.in_buffer + st.in_pos);
-      st.bits |= BitWindow{half} << st.bit_count;
+      st.bits = Append(st.bits, count, half, kTopUpBits);
       st.in_pos += static_cast<int>(sizeof half);
-      st.bit_count += kTopUpBits;
       return;
     }
   }
-  while (st.bit_count <= kTopUpBelow && st.in_pos < st.in_end) {
-    st.bits |= BitWindow{st.in_buffer[st.in_pos++]} << st.bit_count;
-    st.bit_count += 8;
+  while (count <= kTopUpBelow && st.in_pos < st.in_end) {
+    st.bits = Append(st.bits, count, st.in_buffer[st.in_pos++], 8);
+    count += 8;
   }
 }
 
@@ -96,7 +119,7 @@ inline void TopUp(DecoderState& st) {
 // failing read routine's result; with 0 the window holds fewer bits only when the input is
 // exhausted.
 uint16_t Fill(DecoderState& st, int need) {
-  while (st.bit_count < need) {
+  while (!Holds(st.bits, need)) {
     if (st.in_pos == st.in_end) {
       if (st.input_ended) return 0;
       uint16_t count = kBlockSize;
@@ -116,10 +139,7 @@ uint16_t Fill(DecoderState& st, int need) {
   return 0;
 }
 
-inline void Skip(DecoderState& st, int n) {
-  st.bits >>= n;
-  st.bit_count -= n;
-}
+inline void Skip(DecoderState& st, int n) { st.bits >>= n; }
 
 // What the symbol decoders return besides a symbol: kFailed with the result in the low bits.
 constexpr uint32_t kFailed = 0x10000;
@@ -132,33 +152,29 @@ constexpr uint32_t kFailed = 0x10000;
   unsigned next = son[node];
   for (;;) {
     BitWindow bits = st.bits;
-    int ready = st.bit_count;
-    while (ready > 0 && next < kNodeCount) {
-      node = next + static_cast<unsigned>(bits & 1);
+    while (bits > 1 && next < kNodeCount) {
+      node = next;
+      TakeBit(bits, node);
       next = son[node];
-      bits >>= 1;
-      --ready;
     }
     st.bits = bits;
-    st.bit_count = ready;
     if (next >= kNodeCount) break;
     if (const uint16_t result = Fill(st, 1)) return result;
-    if (st.bit_count == 0) return kInputEnded;
+    if (st.bits == 1) return kInputEnded;
   }
   place = node;
   return 0;
 }
 
 // Walks from `next`, the first child of a node reached, down to a leaf through the window's bits
-// without a check per bit; `ready` goes below 0 when the code is longer than the bits the window
-// holds. Returns the leaf's place.
-inline unsigned WalkToLeaf(const uint16_t* son, unsigned next, BitWindow& bits, int& ready) {
+// without a check per bit; `bits` ends 0 when the code is longer than the bits the window
+// held. Returns the leaf's place.
+inline unsigned WalkToLeaf(const uint16_t* son, unsigned next, BitWindow& bits) {
   unsigned place;
   do {
-    place = next + static_cast<unsigned>(bits & 1);
+    place = next;
+    TakeBit(bits, place);
     next = son[place];
-    bits >>= 1;
-    --ready;
   } while (next < kNodeCount);
   return place;
 }
@@ -188,21 +204,19 @@ inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned sto
 // too (as DecodeSymbol counts), `moving` changes places as the model's climb would move it,
 // and only when that takes it out from under its parent the counts above go back and the climb
 // goes on from its new parent. Otherwise the counts go back and the climb starts at the leaf.
-[[gnu::noinline]] uint32_t DecodeAfterMove(DecoderState& st, unsigned moving, BitWindow bits, int ready) {
+[[gnu::noinline]] uint32_t DecodeAfterMove(DecoderState& st, unsigned moving, BitWindow bits) {
   selfshow::CodeModel& model = st.model;
   unsigned place = moving;
   unsigned next = model.son[moving];
   while (next < kNodeCount) {
-    place = next + static_cast<unsigned>(bits & 1);
-    bits >>= 1;
-    --ready;
+    place = next;
+    TakeBit(bits, place);
     if (model.freq[place] == model.freq[place + 1]) {
       UncountBelow(model, model.Parent(place), moving);
       Uncount(model, model.Parent(moving));
-      if (model.son[place] < kNodeCount) place = WalkToLeaf(model.son, model.son[place], bits, ready);
-      if (ready < 0) return DecodeSymbolAcrossBlocks(st);
+      if (model.son[place] < kNodeCount) place = WalkToLeaf(model.son, model.son[place], bits);
+      if (bits == 0) return DecodeSymbolAcrossBlocks(st);
       st.bits = bits;
-      st.bit_count = ready;
       const uint32_t symbol = model.son[place] - kNodeCount;
       selfshow::CountUpFrom(model, place);
       return symbol;
@@ -210,13 +224,12 @@ inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned sto
     ++model.freq[place];
     next = model.son[place];
   }
-  if (ready < 0) {
+  if (bits == 0) {
     UncountBelow(model, place, moving);
     Uncount(model, model.Parent(moving));
     return DecodeSymbolAcrossBlocks(st);
   }
   st.bits = bits;
-  st.bit_count = ready;
   const uint32_t symbol = next - kNodeCount;
   const unsigned parent = model.Parent(moving);
   const unsigned now = selfshow::MoveAboveEqualCounts(model, moving);
@@ -242,21 +255,18 @@ inline uint32_t DecodeSymbol(DecoderState& st) {
   selfshow::CodeModel& model = st.model;
   if (model.freq[selfshow::kRoot] != selfshow::kMaxCount) {
     BitWindow bits = st.bits;
-    int ready = st.bit_count;
     unsigned place;
     unsigned next = model.son[selfshow::kRoot];
     ++model.freq[selfshow::kRoot];
     do {
-      place = next + static_cast<unsigned>(bits & 1);
-      bits >>= 1;
-      --ready;
-      if (model.freq[place] == model.freq[place + 1]) return DecodeAfterMove(st, place, bits, ready);
+      place = next;
+      TakeBit(bits, place);
+      if (model.freq[place] == model.freq[place + 1]) return DecodeAfterMove(st, place, bits);
       ++model.freq[place];
       next = model.son[place];
     } while (next < kNodeCount);
-    if (ready >= 0) {
+    if (bits != 0) {
       st.bits = bits;
-      st.bit_count = ready;
       return next - kNodeCount;
     }
     Uncount(model, place);
@@ -266,15 +276,15 @@ inline uint32_t DecodeSymbol(DecoderState& st) {
 }
 
 inline uint16_t DecodePosition(DecoderState& st, unsigned& position) {
-  if (st.bit_count < kLongestPosition) {
+  if (!Holds(st.bits, kLongestPosition)) {
     TopUp(st);
     if (const uint16_t result = Fill(st, kLongestPosition)) return result;
   }
-  // Bits above bit_count are zero once the input is exhausted; a code is taken only when all
-  // of its bits are real.
+  // Once the input is exhausted the window may hold fewer bits; a code is taken only when all of
+  // them are real.
   const unsigned next8 = st.bits & 0xFF;
   const int length = st.position_length[next8];
-  if (st.bit_count < length + 6) return kInputEnded;
+  if (!Holds(st.bits, length + 6)) return kInputEnded;
   position = (unsigned{st.position_high[next8]} << 6) | ((st.bits >> length) & 63);
   Skip(st, length + 6);
   return 0;
@@ -355,8 +365,7 @@ uint16_t DecompressText(void* user_data, selfshow::ReadRoutine read, selfshow::W
   st.read = read;
   st.write = write;
   st.user_data = user_data;
-  st.bits = 0;
-  st.bit_count = 0;
+  st.bits = 1;
   st.handed_over = false;
   st.in_pos = 0;
   st.in_end = 0;
