@@ -10,7 +10,7 @@
 #include "txtpack/line_reader/buffered_reader.hpp"
 #include "txtpack/line_writer.hpp"
 #include "txtpack/pack_line.hpp"
-#include "txtpack/pack_window_line.hpp"
+#include "txtpack/pack_window_lines.hpp"
 #include "txtpack/line_reader/read_line.hpp"
 #include "txtpack/statistics.hpp"
 #include "txtpack/tabsqz_options.hpp"
@@ -87,7 +87,7 @@ int TabSqzMain(Machine& m, const std::vector<std::string>& args) {
     LongString line;
     while (!reader.AtEnd) {
       line.Release();
-      if (PackWindowLine(reader, writer, state.Level, kLineEnds[state.LineEndMode])) continue;
+      if (PackWindowLines(reader, writer, state.Level, kLineEnds[state.LineEndMode])) continue;
       ReadLine(line, reader);
       if (line.IsNull()) break;
       if (state.Level > 0) PackLine(line, state.Level);

@@ -1,4 +1,4 @@
-#include "txtpack/pack_window_line.hpp"
+#include "txtpack/pack_window_lines.hpp"
 
 #include <bit>
 #include <cstring>
@@ -26,8 +26,8 @@ constexpr uint8_t kBlank = 32;
 // stores and the blank runs overwrite; only the packed part is committed. The line comes out
 // as PackChars gives it. False, with nothing committed, at a TAB, or where a load would pass
 // the window or a store the writer's block: the general way then takes the line.
-bool PackPlainLine(const TextReader& reader, const WindowStart& start, std::span<uint8_t> free, WindowLine& line,
-                   uint32_t& written) {
+bool PackPlainLine(const TextReader& reader, const WindowLines& lines, const WindowStart& start,
+                   std::span<uint8_t> free, WindowLine& line, uint32_t& written) {
   const uint8_t* s = start.chars;
   uint8_t* out = free.data();
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR));
@@ -76,7 +76,7 @@ bool PackPlainLine(const TextReader& reader, const WindowStart& start, std::span
     std::memset(out + w, kBlank, blanks);
     w += blanks;
   }
-  if (!EndWindowLine(reader, start, end, end, line)) return false;
+  if (!EndWindowLine(reader, lines, start, end, end, line)) return false;
   while (w > 0 && (out[w - 1] == kBlank || out[w - 1] == kTab)) --w;
   written = w;
   return true;
@@ -85,8 +85,8 @@ bool PackPlainLine(const TextReader& reader, const WindowStart& start, std::span
 
 // Any line at any level: found through its TABs, expanded where it has them, then packed in
 // the writer's block.
-bool PackAnyLine(const TextReader& reader, const WindowStart& start, std::span<uint8_t> free, uint8_t Level,
-                 WindowLine& line, uint32_t& written) {
+bool PackAnyLine(const TextReader& reader, const WindowLines& lines, const WindowStart& start,
+                 std::span<uint8_t> free, uint8_t Level, WindowLine& line, uint32_t& written) {
   const uint8_t* s = start.chars;
   uint32_t k = 0;
   uint32_t length = 0;
@@ -102,7 +102,7 @@ bool PackAnyLine(const TextReader& reader, const WindowStart& start, std::span<u
     length += 8 - length % 8;
     ++k;
   }
-  if (length > free.size() || !EndWindowLine(reader, start, k, length, line)) return false;
+  if (length > free.size() || !EndWindowLine(reader, lines, start, k, length, line)) return false;
   uint8_t* out = free.data();
   if (tabs) ExpandTabs(line, out);
   else std::memcpy(out, line.chars, line.count);
@@ -117,22 +117,27 @@ bool PackAnyLine(const TextReader& reader, const WindowStart& start, std::span<u
 
 // ReadLine's blocks would all be had and given back, and so would PackLine's: the packed line
 // is never longer than the line, and the two fit where the work buffer and the line did. So
-// the heap ends as it began and only the bytes written remain.
-bool PackWindowLine(TextReader& reader, LineWriter& writer, uint8_t Level, std::string_view line_end) {
+// the heap ends as it began and only the bytes written remain, and it stays the same for the
+// next line.
+bool PackWindowLines(TextReader& reader, LineWriter& writer, uint8_t Level, std::string_view line_end) {
+  WindowLines lines;
+  if (!MeasureWindowLines(reader, ReadLineSettings{}, lines)) return false;
+  bool any = false;
   WindowStart start;
-  if (!StartWindowLine(reader, ReadLineSettings{}, start)) return false;
-  WindowLine line;
-  uint32_t written = 0;
-  bool packed = false;
+  while (StartWindowLine(reader, lines, start)) {
+    WindowLine line;
+    uint32_t written = 0;
+    bool packed = false;
 #if defined(__SSE2__)
-  if (Level == 1 || Level == 2) packed = PackPlainLine(reader, start, writer.Free(), line, written);
+    if (Level == 1 || Level == 2) packed = PackPlainLine(reader, lines, start, writer.Free(), line, written);
 #endif
-  if (!packed && !PackAnyLine(reader, start, writer.Free(), Level, line, written)) return false;
-  PassWindowLine(reader, line);
-  writer.Commit(written);
-  if (written == 0 && Level == 3) return true;
-  writer.Write(line_end);
-  return true;
+    if (!packed && !PackAnyLine(reader, lines, start, writer.Free(), Level, line, written)) break;
+    PassWindowLine(reader, line);
+    writer.Commit(written);
+    if (written > 0 || Level != 3) writer.Write(line_end);
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace quirn::txtpack
