@@ -21,12 +21,21 @@ constexpr uint8_t kCR = 13;
 constexpr uint8_t kBlank = 32;
 
 #if defined(__SSE2__)
-// Levels 1 and 2 on a line without TAB, in one pass: 16 bytes at a time are looked at for the
-// line end and for pairs of blanks, and stored to `out` ahead of the packed part, which later
-// stores and the blank runs overwrite; only the packed part is committed. The line comes out
-// as PackChars gives it. False, with nothing committed, at a TAB, or where a load would pass
-// the window or a store the writer's block: the general way then takes the line.
-bool PackPlainLine(const TextReader& reader, const WindowLines& lines, const WindowStart& start,
+// `count` bytes of `c` at `out`, stored 16 at a time: up to 15 more may be written behind them.
+inline void Fill(uint8_t* out, uint32_t count, __m128i c) {
+  for (uint32_t k = 0; k < count; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), c);
+}
+
+// Levels 0 to 2 in one pass over the window: 16 bytes at a time are looked at for the line end
+// and for runs of blanks and TABs, and stored to `out` ahead of the packed part, which later
+// stores and the runs overwrite; only the packed part is committed. A run is a TAB, or a blank
+// followed by a blank or a TAB (a single blank before anything else stays as it is). Each run
+// is measured in columns, as ReadLine's blanks for its TABs would be, and packed as PackChars
+// packs those blanks: a TAB for each stop it reaches (level 0 keeps the blanks). False, with
+// nothing committed, where a load would pass the window, a store the writer's block, or the
+// line the limits: the general way then takes the line.
+template <bool kPack>
+bool PackInOnePass(const TextReader& reader, const WindowLines& lines, const WindowStart& start,
                    std::span<uint8_t> free, WindowLine& line, uint32_t& written) {
   const uint8_t* s = start.chars;
   uint8_t* out = free.data();
@@ -34,50 +43,68 @@ bool PackPlainLine(const TextReader& reader, const WindowLines& lines, const Win
   const __m128i lf = _mm_set1_epi8(static_cast<char>(kLF));
   const __m128i tab = _mm_set1_epi8(static_cast<char>(kTab));
   const __m128i blank = _mm_set1_epi8(static_cast<char>(kBlank));
-  uint32_t i = 0;  // next character to look at
-  uint32_t w = 0;  // end of the packed part
+  uint32_t i = 0;    // next byte of the window to look at
+  uint32_t col = 0;  // its column, from 0, once the TABs before it are blanks
+  uint32_t w = 0;    // end of the packed part
   uint32_t end = 0;
   for (;;) {
     if (i + 17 > start.in_window || w + 16 > free.size()) return false;
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
-    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(here, lf)), _mm_cmpeq_epi8(here, tab))));
-    const auto pairs = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, blank), _mm_cmpeq_epi8(next, blank))));
+    const __m128i tabs = _mm_cmpeq_epi8(here, tab);
+    const auto ends =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(here, lf))));
+    unsigned runs = static_cast<unsigned>(_mm_movemask_epi8(tabs));
+    if constexpr (kPack) {
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+      const __m128i next_in_run = _mm_or_si128(_mm_cmpeq_epi8(next, blank), _mm_cmpeq_epi8(next, tab));
+      runs |= static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, blank), next_in_run)));
+    }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), here);
-    if ((ends | pairs) == 0) {
+    if ((ends | runs) == 0) {
       i += 16;
+      col += 16;
       w += 16;
-      if (i >= start.limit) return false;
+      if (i >= start.limit || col > lines.longest) return false;
       continue;
     }
-    const auto first = static_cast<uint32_t>(std::countr_zero(ends | pairs));
+    const auto first = static_cast<uint32_t>(std::countr_zero(ends | runs));
     w += first;
+    col += first;
     if (ends & (1u << first)) {
       end = i + first;
-      if (end >= start.limit || s[end] == kTab) return false;
+      if (end >= start.limit) return false;
       break;
     }
-    // A run of two or more blanks at j: a TAB for each stop it reaches, as PackChars does.
-    const uint32_t j = i + first;
-    i = SkipRun(s, j + 2, start.in_window, kBlank);
-    if (i >= start.limit || w + (i - j) + 16 > free.size()) return false;
-    uint32_t blanks = i - j;
-    const uint32_t d = TabDistance(static_cast<uint16_t>(j + 1));
-    if (blanks >= d) {
-      out[w++] = d != 1 ? kTab : kBlank;
-      blanks -= d;
-      const uint32_t tabs = blanks / 8;
-      std::memset(out + w, kTab, tabs);
-      w += tabs;
-      blanks %= 8;
+    // The run: blanks and TABs up to the first other byte.
+    const uint32_t from = col;
+    i += first;
+    for (;;) {
+      const uint32_t blanks_end = SkipRun(s, i, start.in_window, kBlank);
+      col += blanks_end - i;
+      i = blanks_end;
+      if (i >= start.limit || s[i] != kTab) break;
+      col = col / 8 * 8 + 8;
+      ++i;
     }
-    std::memset(out + w, kBlank, blanks);
+    if (i >= start.limit || col > lines.longest || w + (col - from) + 16 > free.size()) return false;
+    uint32_t blanks = col - from;
+    if constexpr (kPack) {
+      const uint32_t d = TabDistance(static_cast<uint16_t>(from + 1));
+      if (blanks >= d) {
+        out[w++] = d != 1 ? kTab : kBlank;
+        blanks -= d;
+        Fill(out + w, blanks / 8, tab);
+        w += blanks / 8;
+        blanks %= 8;
+      }
+    }
+    Fill(out + w, blanks, blank);
     w += blanks;
   }
-  if (!EndWindowLine(reader, lines, start, end, end, line)) return false;
-  while (w > 0 && (out[w - 1] == kBlank || out[w - 1] == kTab)) --w;
+  if (!EndWindowLine(reader, lines, start, end, col, line)) return false;
+  if constexpr (kPack) {
+    while (w > 0 && (out[w - 1] == kBlank || out[w - 1] == kTab)) --w;
+  }
   written = w;
   return true;
 }
@@ -129,7 +156,8 @@ bool PackWindowLines(TextReader& reader, LineWriter& writer, uint8_t Level, std:
     uint32_t written = 0;
     bool packed = false;
 #if defined(__SSE2__)
-    if (Level == 1 || Level == 2) packed = PackPlainLine(reader, lines, start, writer.Free(), line, written);
+    if (Level == 0) packed = PackInOnePass<false>(reader, lines, start, writer.Free(), line, written);
+    if (Level == 1 || Level == 2) packed = PackInOnePass<true>(reader, lines, start, writer.Free(), line, written);
 #endif
     if (!packed && !PackAnyLine(reader, lines, start, writer.Free(), Level, line, written)) break;
     PassWindowLine(reader, line);
