@@ -161,9 +161,16 @@ bool PackWindowLines(TextReader& reader, LineWriter& writer, uint8_t Level, std:
 #endif
     if (!packed && !PackAnyLine(reader, lines, start, writer.Free(), Level, line, written)) break;
     PassWindowLine(reader, line);
-    writer.Commit(written);
-    if (written > 0 || Level != 3) writer.Write(line_end);
     any = true;
+    writer.Commit(written);
+    if (written == 0 && Level == 3) continue;
+    // The line end straight into the block where Write would not flush first.
+    if (const std::span<uint8_t> rest = writer.Free(); rest.size() >= line_end.size()) {
+      std::memcpy(rest.data(), line_end.data(), line_end.size());
+      writer.Commit(line_end.size());
+    } else {
+      writer.Write(line_end);
+    }
   }
   return any;
 }
