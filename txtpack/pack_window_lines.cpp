@@ -50,14 +50,16 @@ bool PackInOnePass(const TextReader& reader, const WindowLines& lines, const Win
   for (;;) {
     if (i + 17 > start.in_window || w + 16 > free.size()) return false;
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i tabs = _mm_cmpeq_epi8(here, tab);
+    const auto tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, tab)));
+    const auto blanks_here = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, blank)));
     const auto ends =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(here, lf))));
-    unsigned runs = static_cast<unsigned>(_mm_movemask_epi8(tabs));
+    unsigned runs = tabs;
     if constexpr (kPack) {
       const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
-      const __m128i next_in_run = _mm_or_si128(_mm_cmpeq_epi8(next, blank), _mm_cmpeq_epi8(next, tab));
-      runs |= static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, blank), next_in_run)));
+      const auto next_in_run = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(next, blank), _mm_cmpeq_epi8(next, tab))));
+      runs |= blanks_here & next_in_run;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), here);
     if ((ends | runs) == 0) {
@@ -75,28 +77,43 @@ bool PackInOnePass(const TextReader& reader, const WindowLines& lines, const Win
       if (end >= start.limit) return false;
       break;
     }
-    // The run: blanks and TABs up to the first other byte.
+    // The run: blanks and TABs up to the first other byte; inside these 16 bytes its length and
+    // its TABs come from the masks.
     const uint32_t from = col;
-    i += first;
-    for (;;) {
-      const uint32_t blanks_end = SkipRun(s, i, start.in_window, kBlank);
-      col += blanks_end - i;
-      i = blanks_end;
-      if (i >= start.limit || s[i] != kTab) break;
-      col = col / 8 * 8 + 8;
-      ++i;
+    const unsigned in_run = (blanks_here | tabs) >> first;
+    const auto here_len = static_cast<uint32_t>(std::countr_zero(~in_run));
+    unsigned run_tabs = (tabs >> first) & ((1u << here_len) - 1);
+    uint32_t at = 0;
+    for (; run_tabs != 0; run_tabs &= run_tabs - 1) {
+      const auto t = static_cast<uint32_t>(std::countr_zero(run_tabs));
+      col = (col + t - at) / 8 * 8 + 8;
+      at = t + 1;
+    }
+    col += here_len - at;
+    i += first + here_len;
+    // A run that reaches the end of the 16 bytes goes on from there.
+    if (first + here_len == 16) {
+      for (;;) {
+        const uint32_t blanks_end = SkipRun(s, i, start.in_window, kBlank);
+        col += blanks_end - i;
+        i = blanks_end;
+        if (i >= start.limit || s[i] != kTab) break;
+        col = col / 8 * 8 + 8;
+        ++i;
+      }
     }
     if (i >= start.limit || col > lines.longest || w + (col - from) + 16 > free.size()) return false;
     uint32_t blanks = col - from;
     if constexpr (kPack) {
+      // A TAB for each stop the run reaches, the first one a blank when it is one column away;
+      // the stores of 16 TABs and 16 blanks are cut back to their counts by the next ones.
       const uint32_t d = TabDistance(static_cast<uint16_t>(from + 1));
-      if (blanks >= d) {
-        out[w++] = d != 1 ? kTab : kBlank;
-        blanks -= d;
-        Fill(out + w, blanks / 8, tab);
-        w += blanks / 8;
-        blanks %= 8;
-      }
+      const uint32_t stops = blanks >= d ? 1 + (blanks - d) / 8 : 0;
+      blanks = blanks >= d ? (blanks - d) % 8 : blanks;
+      if (stops > 16) Fill(out + w, stops, tab);
+      else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), tab);
+      out[w] = d != 1 ? kTab : kBlank;
+      w += stops;
     }
     Fill(out + w, blanks, blank);
     w += blanks;
