@@ -306,32 +306,12 @@ std::string ModelPack(const std::string& in, size_t max_len, int level, const st
 // 8-byte granules) or at the longest line (65533).
 TEST_F(TabSqzTest, PacksAsTheCharacterByCharacterModel) {
   std::mt19937 rng(7);
-  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
-  const std::string ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r"};
   struct Heap {
     uint32_t size;
     size_t max_len;
   } const heaps[] = {{0, 65533}, {16384 + 100 + 3000, 1542}, {16384 + 320, 158}};
   for (int round = 0; round < 24; ++round) {
-    std::string in;
-    const size_t size = round == 0 ? 70000 : 1 + pick(40000);
-    while (in.size() < size) {
-      const size_t kind = pick(100);
-      if (kind < 40) {
-        for (size_t n = 1 + pick(8); n > 0; --n) in += static_cast<char>('a' + pick(26));
-      } else if (kind < 65) {
-        in.append(1 + (pick(4) == 0 ? pick(30) : pick(3)), ' ');
-      } else if (kind < 72) {
-        in += '\t';
-      } else if (kind < 75) {
-        in += pick(2) ? '\xff' : '\x1a';
-      } else if (kind < 77) {
-        in.append(200 + pick(round == 0 ? 69000 : 3000), pick(2) ? 'x' : '\xe0');
-      } else {
-        in += ends[pick(5)];
-      }
-    }
-    if (pick(2)) in += ends[pick(5)];
+    const std::string in = round == 0 ? RandomText(rng, 70000, 69000) : RandomText(rng, 1 + rng() % 40000, 3000);
     test::WriteFile(dir / "in.txt", in);
     for (const Heap& heap : heaps) {
       for (int level = 0; level <= 3; ++level) {
