@@ -183,7 +183,9 @@ bool PackWindowLines(TextReader& reader, LineWriter& writer, uint8_t Level, std:
     if (written == 0 && Level == 3) continue;
     // The line end straight into the block where Write would not flush first.
     if (const std::span<uint8_t> rest = writer.Free(); rest.size() >= line_end.size()) {
-      std::memcpy(rest.data(), line_end.data(), line_end.size());
+      // One or two bytes: stored as such, a call of memcpy would cost more.
+      rest[0] = static_cast<uint8_t>(line_end[0]);
+      if (line_end.size() == 2) rest[1] = static_cast<uint8_t>(line_end[1]);
       writer.Commit(line_end.size());
     } else {
       writer.Write(line_end);
