@@ -11,8 +11,8 @@ for f in "$build/bin/selfshow-dos" "$build/dos/LOADTEXT.EXE"; do
 done
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
-cat /usr/share/common-licenses/* /usr/share/doc/*/copyright 2>/dev/null | head -c 65535 >"$folder/TEXT.TXT"
-[ "$(stat -c %s "$folder/TEXT.TXT")" -eq 65535 ] || { echo "dos_load_text: not enough documentation for the text"; exit 1; }
+source "$top/bench/dos/longest_text.sh"
+longest_text "$folder/TEXT.TXT" || exit 1
 (cd "$folder" && QUIRN_DISPLAY=headless "$build/bin/selfshow-dos" TEXT.TXT TEXT.EXE </dev/null >/dev/null 2>&1) \
   || { echo "dos_load_text: selfshow-dos failed"; exit 1; }
 cp "$build/dos/LOADTEXT.EXE" "$folder/"

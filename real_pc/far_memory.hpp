@@ -38,19 +38,20 @@ inline void FarWrite32(uint16_t seg, uint16_t off, uint32_t v) {
 // a block inside its segment).
 // The string instructions get 32-bit operands, zero-extended, whatever address size the
 // assembler picks for them.
+// Four bytes a step, then the rest: a string instruction costs per repetition.
 inline void FarToNear(void* to, uint16_t seg, uint16_t off, uint16_t count) {
-  uint32_t source = off, length = count;
-  asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
+  uint32_t source = off, length = count >> 2, rest = count & 3u;
+  asm volatile("pushw %%ds\n\tmovw %w4, %%ds\n\trep movsl\n\tmovl %3, %%ecx\n\trep movsb\n\tpopw %%ds"
                : "+D"(to), "+S"(source), "+c"(length)
-               : "r"(seg)
+               : "r"(rest), "r"(seg)
                : "memory");
 }
 
 inline void NearToFar(uint16_t seg, uint16_t off, const void* from, uint16_t count) {
-  uint32_t target = off, length = count;
-  asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsb\n\tpopw %%es"
+  uint32_t target = off, length = count >> 2, rest = count & 3u;
+  asm volatile("pushw %%es\n\tmovw %w4, %%es\n\trep movsl\n\tmovl %3, %%ecx\n\trep movsb\n\tpopw %%es"
                : "+D"(target), "+S"(from), "+c"(length)
-               : "r"(seg)
+               : "r"(rest), "r"(seg)
                : "memory");
 }
 

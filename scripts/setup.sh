@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev zlib1g-dev console-setup-linux console-data xvfb xauth libxtst-dev clang
           clang-16 libclang-rt-16-dev gzip pigz coreutils groff man-db dpkg-dev fakeroot lintian g++-multilib dosbox
-          xdotool bsdutils)
+          xdotool bsdutils valgrind)
 
 missing=()
 for p in "${packages[@]}"; do

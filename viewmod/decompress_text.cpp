@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "selfshow/format/code_model.hpp"
 
@@ -25,6 +26,17 @@ using BitWindow = size_t;
 constexpr int kWindowBits = 8 * sizeof(BitWindow);
 constexpr int kTopUpBelow = kWindowBits - 8;  // a window above this holds no further byte
 static_assert(kTopUpBelow >= kLongestPosition + 7);
+// Half a window, taken in at once.
+using HalfWindow = std::conditional_t<sizeof(BitWindow) == 8, uint32_t, uint16_t>;
+constexpr int kTopUpBits = 8 * sizeof(HalfWindow);
+static_assert(kTopUpBits >= kLongestPosition && 2 * kTopUpBits == kWindowBits);
+
+// A copy of a few bytes known at compile time, as loads and stores in place: the DOS build is
+// freestanding, where a plain memcpy stays a call.
+template <size_t n>
+inline void CopyFixed(void* to, const void* from) {
+  __builtin_memcpy(to, from, n);
+}
 
 // The work area, from its first 16-byte boundary on.
 struct DecoderState {
@@ -36,11 +48,12 @@ struct DecoderState {
   void* user_data;
   BitWindow bits;     // upcoming stream bits, the next one in bit 0
   int bit_count;      // valid bits in `bits`; above them only zeros or the bits that follow
-  uint64_t produced;  // text bytes decoded so far
-  uint16_t in_pos;    // next byte of in_buffer not yet taken into `bits`
-  uint16_t in_end;    // end of the valid bytes (and of the fill after a short block)
+  bool handed_over;   // the ring has been handed over once: every match reaches only text
+  int in_pos;         // next byte of in_buffer not yet taken into `bits`
+  int in_end;         // end of the valid bytes (and of the fill after a short block)
+  int in_last_half;   // the last in_pos from which half a window can be read
   bool input_ended;   // a short block came: no more reads
-  uint16_t out_pos;   // bytes of the ring written since the last hand-over
+  unsigned out_pos;   // bytes of the ring written since the last hand-over
   uint8_t in_buffer[kBlockSize + 2];  // a short block plus its fill fits
   uint8_t ring[kOutputRingSize];
   uint8_t ring_slack[15];  // taken by the last piece of a match copied 16 bytes at a time
@@ -58,17 +71,18 @@ void BuildPositionTables(DecoderState& st) {
   }
 }
 
-// Takes bytes of the current block into the bit window, as many as fit.
+// Takes half a window of bytes of the current block into the bit window once it holds no more
+// than half a window: one load and shift, and rarely more often than once a symbol. A code
+// longer than the bits left is read across the blocks instead, and longer codes are rare.
 inline void TopUp(DecoderState& st) {
-  if (st.bit_count > kTopUpBelow) return;
+  if (st.bit_count > kTopUpBits) return;
   if constexpr (std::endian::native == std::endian::little) {
-    if (st.in_end - st.in_pos >= static_cast<int>(sizeof(BitWindow))) {
-      BitWindow word;
-      std::memcpy(&word, st.in_buffer + st.in_pos, sizeof word);
-      st.bits |= word << st.bit_count;
-      // Whole bytes while they fit: the count ends at kTopUpBelow plus its bits below 8.
-      st.in_pos = static_cast<uint16_t>(st.in_pos + ((kWindowBits - 1 - st.bit_count) >> 3));
-      st.bit_count |= kTopUpBelow;
+    if (st.in_pos <= st.in_last_half) {
+      HalfWindow half;
+      CopyFixed<sizeof half>(&half, st.in_buffer + st.in_pos);
+      st.bits |= BitWindow{half} << st.bit_count;
+      st.in_pos += static_cast<int>(sizeof half);
+      st.bit_count += kTopUpBits;
       return;
     }
   }
@@ -92,9 +106,10 @@ uint16_t Fill(DecoderState& st, int need) {
       st.in_end = count;
       if (count < kBlockSize) {
         std::memset(st.in_buffer + count, 0, kFill);
-        st.in_end = static_cast<uint16_t>(count + kFill);
+        st.in_end = count + kFill;
         st.input_ended = true;
       }
+      st.in_last_half = st.in_end - static_cast<int>(sizeof(HalfWindow));
     }
     TopUp(st);
   }
@@ -106,23 +121,20 @@ inline void Skip(DecoderState& st, int n) {
   st.bit_count -= n;
 }
 
-// Follows the code from the root one bit at a time; codes have no length limit. The nodes
-// passed are kept so that the model's update can climb back without reading parent links.
-inline uint16_t DecodeSymbol(DecoderState& st, int& symbol) {
-  TopUp(st);
+// What the symbol decoders return besides a symbol: kFailed with the result in the low bits.
+constexpr uint32_t kFailed = 0x10000;
+
+// The walk from the root one bit at a time, reading further blocks where the window runs dry.
+// Sets `place` to the leaf reached.
+[[gnu::noinline]] uint16_t WalkAcrossBlocks(DecoderState& st, unsigned& place) {
   const uint16_t* const son = st.model.son;
-  uint16_t path[kNodeCount];
-  int depth = 0;
   unsigned node = selfshow::kRoot;
   unsigned next = son[node];
   for (;;) {
-    // As many bits as the window holds without a check per bit, kept in locals that the path's
-    // stores cannot touch.
     BitWindow bits = st.bits;
     int ready = st.bit_count;
     while (ready > 0 && next < kNodeCount) {
       node = next + static_cast<unsigned>(bits & 1);
-      path[depth++] = static_cast<uint16_t>(node);
       next = son[node];
       bits >>= 1;
       --ready;
@@ -133,9 +145,124 @@ inline uint16_t DecodeSymbol(DecoderState& st, int& symbol) {
     if (const uint16_t result = Fill(st, 1)) return result;
     if (st.bit_count == 0) return kInputEnded;
   }
-  symbol = static_cast<int>(next - kNodeCount);
-  selfshow::UpdateModelOnPath(st.model, symbol, path, depth);
+  place = node;
   return 0;
+}
+
+// Walks from `next`, the first child of a node reached, down to a leaf through the window's bits
+// without a check per bit; `ready` goes below 0 when the code is longer than the bits the window
+// holds. Returns the leaf's place.
+inline unsigned WalkToLeaf(const uint16_t* son, unsigned next, BitWindow& bits, int& ready) {
+  unsigned place;
+  do {
+    place = next + static_cast<unsigned>(bits & 1);
+    next = son[place];
+    bits >>= 1;
+    --ready;
+  } while (next < kNodeCount);
+  return place;
+}
+
+// Takes back one count on every node from `node` up to the root.
+void Uncount(selfshow::CodeModel& model, unsigned node) {
+  for (; node != 0; node = model.Parent(node)) --model.freq[node];
+}
+
+// DecodeSymbol one bit at a time, reading further blocks where the window runs dry, and the
+// model's update after it.
+[[gnu::noinline]] uint32_t DecodeSymbolAcrossBlocks(DecoderState& st) {
+  unsigned place = selfshow::kRoot;
+  if (const uint16_t result = WalkAcrossBlocks(st, place)) return kFailed | result;
+  const int symbol = static_cast<int>(st.model.son[place] - kNodeCount);
+  selfshow::UpdateModelAtLeaf(st.model, place, symbol);
+  return static_cast<uint32_t>(symbol);
+}
+
+// Takes back one count on every node from `node` up to the one below `stop`.
+inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned stop) {
+  for (; node != stop; node = model.Parent(node)) --model.freq[node];
+}
+
+// DecodeSymbol's walk has come to a node at `moving` that must move, with every node above it
+// counted. Where no node below it must move as well, the nodes below are counted on the way down
+// too (as DecodeSymbol counts), `moving` changes places as the model's climb would move it,
+// and only when that takes it out from under its parent the counts above go back and the climb
+// goes on from its new parent. Otherwise the counts go back and the climb starts at the leaf.
+[[gnu::noinline]] uint32_t DecodeAfterMove(DecoderState& st, unsigned moving, BitWindow bits, int ready) {
+  selfshow::CodeModel& model = st.model;
+  unsigned place = moving;
+  unsigned next = model.son[moving];
+  while (next < kNodeCount) {
+    place = next + static_cast<unsigned>(bits & 1);
+    bits >>= 1;
+    --ready;
+    if (model.freq[place] == model.freq[place + 1]) {
+      UncountBelow(model, model.Parent(place), moving);
+      Uncount(model, model.Parent(moving));
+      if (model.son[place] < kNodeCount) place = WalkToLeaf(model.son, model.son[place], bits, ready);
+      if (ready < 0) return DecodeSymbolAcrossBlocks(st);
+      st.bits = bits;
+      st.bit_count = ready;
+      const uint32_t symbol = model.son[place] - kNodeCount;
+      selfshow::CountUpFrom(model, place);
+      return symbol;
+    }
+    ++model.freq[place];
+    next = model.son[place];
+  }
+  if (ready < 0) {
+    UncountBelow(model, place, moving);
+    Uncount(model, model.Parent(moving));
+    return DecodeSymbolAcrossBlocks(st);
+  }
+  st.bits = bits;
+  st.bit_count = ready;
+  const uint32_t symbol = next - kNodeCount;
+  const unsigned parent = model.Parent(moving);
+  const unsigned now = selfshow::MoveAboveEqualCounts(model, moving);
+  ++model.freq[now];
+  const unsigned new_parent = model.Parent(now);
+  if (new_parent != parent) {
+    Uncount(model, parent);
+    selfshow::CountUpFrom(model, new_parent);
+  }
+  return symbol;
+}
+
+// Decodes the next symbol and counts it in the model. The code's bits are taken without a check
+// per bit: a code longer than the bits in the window, which only a block's end can cause, is
+// read again across the blocks (codes have no length limit).
+//
+// While no node has to move, counting the nodes on the way down gives the same counts as the
+// model's climb from the leaf: whether a node moves depends only on its own count and the one
+// above it, which belongs to an ancestor only where it is larger anyway. So the walk counts as it
+// goes, until a node must move.
+inline uint32_t DecodeSymbol(DecoderState& st) {
+  TopUp(st);
+  selfshow::CodeModel& model = st.model;
+  if (model.freq[selfshow::kRoot] != selfshow::kMaxCount) {
+    BitWindow bits = st.bits;
+    int ready = st.bit_count;
+    unsigned place;
+    unsigned next = model.son[selfshow::kRoot];
+    ++model.freq[selfshow::kRoot];
+    do {
+      place = next + static_cast<unsigned>(bits & 1);
+      bits >>= 1;
+      --ready;
+      if (model.freq[place] == model.freq[place + 1]) return DecodeAfterMove(st, place, bits, ready);
+      ++model.freq[place];
+      next = model.son[place];
+    } while (next < kNodeCount);
+    if (ready >= 0) {
+      st.bits = bits;
+      st.bit_count = ready;
+      return next - kNodeCount;
+    }
+    Uncount(model, place);
+  }
+  // The window ran dry inside the code, or the counts are to be halved first.
+  return DecodeSymbolAcrossBlocks(st);
 }
 
 inline uint16_t DecodePosition(DecoderState& st, unsigned& position) {
@@ -153,43 +280,66 @@ inline uint16_t DecodePosition(DecoderState& st, unsigned& position) {
   return 0;
 }
 
-// Makes room for one more byte in the ring, handing a full ring to the write routine.
-inline uint16_t RoomForByte(DecoderState& st) {
-  if (st.out_pos < kOutputRingSize) return 0;
+// Hands the full ring to the write routine.
+[[gnu::noinline]] uint16_t HandOver(DecoderState& st) {
   if (const uint16_t result = st.write(st.user_data, st.ring, kOutputRingSize)) return result;
   st.out_pos = 0;
+  st.handed_over = true;
   return 0;
 }
 
-uint16_t CopyMatch(DecoderState& st, int length, unsigned position) {
-  const unsigned distance = position + 1;
-  if (distance > st.produced) return kStreamDamaged;
-  st.produced += static_cast<unsigned>(length);
+// Makes room for one more byte in the ring, handing a full ring to the write routine.
+inline uint16_t RoomForByte(DecoderState& st) { return st.out_pos < kOutputRingSize ? 0 : HandOver(st); }
+
+// Copies `run` bytes from `distance` back; a source that overlaps the bytes being written
+// repeats them, as copying one byte at a time must.
+inline void CopyRun(uint8_t* to, const uint8_t* source, unsigned distance, int run) {
+  if (distance >= kPiece) {
+    // Each piece reads only bytes from before it. Up to 15 bytes past the run are written too:
+    // they are either not yet produced, or 4,147 and more bytes back, which no match reaches,
+    // or the slack behind the ring.
+    for (int k = 0; k < run; k += kPiece) CopyFixed<kPiece>(to + k, source + k);
+  } else {
+    for (int k = 0; k < run; ++k) to[k] = source[k];
+  }
+}
+
+// A match whose source or target reaches an end of the ring, or that fills it: in runs.
+[[gnu::noinline]] uint16_t CopyMatchAcrossRingEnd(DecoderState& st, int length, unsigned distance) {
+  // Until the first hand-over the ring holds all text decoded so far.
+  if (!st.handed_over && distance > st.out_pos) return kStreamDamaged;
   unsigned from =
       st.out_pos >= distance ? st.out_pos - distance : st.out_pos + kOutputRingSize - distance;
   while (length > 0) {
     if (const uint16_t result = RoomForByte(st)) return result;
-    // A run that reaches neither end of the ring; a source that overlaps the bytes being
-    // written repeats them, as copying one byte at a time must.
     int run = length;
-    if (run > kOutputRingSize - st.out_pos) run = kOutputRingSize - st.out_pos;
+    const int room = static_cast<int>(kOutputRingSize - st.out_pos);
+    if (run > room) run = room;
     if (run > kOutputRingSize - static_cast<int>(from)) run = kOutputRingSize - from;
-    uint8_t* const to = st.ring + st.out_pos;
-    const uint8_t* const source = st.ring + from;
-    if (distance >= kPiece) {
-      // Each piece reads only bytes from before it. Up to 15 bytes past the run are written
-      // too: they are either not yet produced, or 4,147 and more bytes back, which no match
-      // reaches, or the slack behind the ring.
-      for (int k = 0; k < run; k += kPiece) std::memcpy(to + k, source + k, kPiece);
-    } else {
-      for (int k = 0; k < run; ++k) to[k] = source[k];
-    }
-    st.out_pos = static_cast<uint16_t>(st.out_pos + run);
+    CopyRun(st.ring + st.out_pos, st.ring + from, distance, run);
+    st.out_pos += static_cast<unsigned>(run);
     from += run;
     if (from == kOutputRingSize) from = 0;
     length -= run;
   }
   return 0;
+}
+
+inline uint16_t CopyMatch(DecoderState& st, int length, unsigned position) {
+  const unsigned distance = position + 1;
+  const unsigned out = st.out_pos;
+  const unsigned end = out + static_cast<unsigned>(length);
+  if (end <= kOutputRingSize) {
+    // The source in the ring before the target, or wholly behind it from the last round.
+    unsigned from = out - distance;
+    if (distance > out) from = st.handed_over && end <= distance ? from + kOutputRingSize : kOutputRingSize;
+    if (from < kOutputRingSize) {
+      CopyRun(st.ring + out, st.ring + from, distance, length);
+      st.out_pos = end;
+      return 0;
+    }
+  }
+  return CopyMatchAcrossRingEnd(st, length, distance);
 }
 
 }  // namespace
@@ -207,21 +357,22 @@ uint16_t DecompressText(void* user_data, selfshow::ReadRoutine read, selfshow::W
   st.user_data = user_data;
   st.bits = 0;
   st.bit_count = 0;
-  st.produced = 0;
+  st.handed_over = false;
   st.in_pos = 0;
   st.in_end = 0;
+  st.in_last_half = -1;
   st.input_ended = false;
   st.out_pos = 0;
   selfshow::StartModel(st.model);
   BuildPositionTables(st);
 
   for (;;) {
-    int symbol = 0;
-    if (const uint16_t result = DecodeSymbol(st, symbol)) return result;
+    const uint32_t decoded = DecodeSymbol(st);
+    if (decoded & kFailed) return static_cast<uint16_t>(decoded);
+    const int symbol = static_cast<int>(decoded);
     if (symbol < selfshow::kFirstMatchSymbol) {
       if (const uint16_t result = RoomForByte(st)) return result;
       st.ring[st.out_pos++] = static_cast<uint8_t>(symbol);
-      ++st.produced;
       continue;
     }
     unsigned position = 0;
@@ -232,7 +383,7 @@ uint16_t DecompressText(void* user_data, selfshow::ReadRoutine read, selfshow::W
     }
   }
   if (st.out_pos == 0) return 0;
-  return st.write(st.user_data, st.ring, st.out_pos);
+  return st.write(st.user_data, st.ring, static_cast<uint16_t>(st.out_pos));
 }
 
 }  // namespace quirn::viewmod

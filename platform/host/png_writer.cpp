@@ -58,7 +58,7 @@ inline int Predicted(int a, int b, int c) {
   if constexpr (filter == kPaeth) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     const int b_or_c = pb <= pc ? b : c;
-    return (pa <= pb) & (pa <= pc) ? a : b_or_c;
+    return ((pa <= pb) & (pa <= pc)) ? a : b_or_c;
   }
   return 0;
 }

@@ -2,47 +2,25 @@
 
 namespace quirn::selfshow {
 
-namespace {
-
-// The subtree that stood at some other place now hangs at `place`: its root's parent link
-// follows it, in the pair table for an inner node or in the leaf table for a leaf.
-inline void HangAt(CodeModel& model, uint16_t subtree, uint16_t place) {
-  if (subtree < kNodeCount) {
-    model.pair_parent[subtree >> 1] = place;
-  } else {
-    model.leaf[subtree - kNodeCount] = place;
+unsigned EndOfEqualCounts(const CodeModel& model, unsigned first) {
+  const uint16_t* const freq = model.freq;
+  const uint16_t count = freq[first];
+  // The counts are in order, so the nodes of one count are one run: its end is found in growing
+  // steps and then by halving, as runs of hundreds of unused symbols' leaves are common at the
+  // start of a text. The sentinel's count ends every run.
+  unsigned l = first + 1;
+  unsigned past = l + 1;  // freq[l] == count; past: the first node not known to be in the run
+  for (unsigned step = 2; freq[past] == count; step <<= 1) {
+    l = past;
+    past = l + step < kNodeCount ? l + step : kNodeCount;
   }
-}
-
-// Counts one more at `node`. When it has outgrown the nodes above it, it changes places with the
-// highest of those, so the counts stay in order; returns where the count now stands.
-inline unsigned CountAt(CodeModel& model, unsigned node) {
-  uint16_t* const freq = model.freq;
-  const uint16_t k = ++freq[node];
-  if (k <= freq[node + 1]) return node;
-  const uint16_t before = static_cast<uint16_t>(k - 1);
-  unsigned l = node + 1;
-  while (freq[l + 1] == before) ++l;
-  freq[node] = before;
-  freq[l] = k;
-  const uint16_t i = model.son[node];
-  const uint16_t j = model.son[l];
-  HangAt(model, i, static_cast<uint16_t>(l));
-  HangAt(model, j, static_cast<uint16_t>(node));
-  model.son[l] = i;
-  model.son[node] = j;
+  while (past - l > 1) {
+    const unsigned middle = (l + past) >> 1;
+    if (freq[middle] == count) l = middle;
+    else past = middle;
+  }
   return l;
 }
-
-// One more count on every node from `node` up to the root.
-inline void IncrementFrom(CodeModel& model, unsigned node) {
-  do node = model.pair_parent[CountAt(model, node) >> 1];
-  while (node != 0);
-}
-
-inline void IncrementPath(CodeModel& model, int symbol) { IncrementFrom(model, model.leaf[symbol]); }
-
-}  // namespace
 
 void StartModel(CodeModel& model) {
   for (int s = 0; s < kSymbolCount; ++s) {
@@ -61,14 +39,14 @@ void StartModel(CodeModel& model) {
 
 void Rescale(CodeModel& model) {
   for (int s = 0; s < kSymbolCount; ++s) {
-    if (model.freq[model.leaf[s]] & 1) IncrementPath(model, s);
+    if (model.freq[model.leaf[s]] & 1) CountUpFrom(model, model.leaf[s]);
   }
   for (int n = 0; n < kNodeCount; ++n) model.freq[n] >>= 1;
 }
 
 void UpdateModel(CodeModel& model, int symbol) {
   if (model.freq[kRoot] == kMaxCount) Rescale(model);
-  IncrementPath(model, symbol);
+  CountUpFrom(model, model.leaf[symbol]);
 }
 
 void UpdateModelOnPath(CodeModel& model, int symbol, const uint16_t* path, int depth) {
@@ -80,13 +58,13 @@ void UpdateModelOnPath(CodeModel& model, int symbol, const uint16_t* path, int d
   // parent link; after a move the parent links lead on.
   for (int level = depth - 1; level >= 0; --level) {
     const unsigned node = path[level];
-    const unsigned now = CountAt(model, node);
-    if (now != node) {
-      IncrementFrom(model, model.pair_parent[now >> 1]);
+    if (model.freq[node] == model.freq[node + 1]) {
+      CountUpFrom(model, node);
       return;
     }
+    ++model.freq[node];
   }
-  CountAt(model, kRoot);
+  ++model.freq[kRoot];
 }
 
 int CodeLength(const CodeModel& model, int symbol) {

@@ -33,6 +33,57 @@ struct CodeModel {
 
 void StartModel(CodeModel& model);
 
+// The halving step: makes every leaf count even by counting each odd leaf once more (in
+// ascending symbol order), then halves every node's count. The tree keeps its shape.
+void Rescale(CodeModel& model);
+
+// The last node of the run of nodes of equal count that goes on past `first` + 1; out of line,
+// as most runs end at once.
+unsigned EndOfEqualCounts(const CodeModel& model, unsigned first);
+
+// The subtree that stood at some other place now hangs at `place`: its root's parent link
+// follows it, in the pair table for an inner node or in the leaf table for a leaf.
+inline void HangAt(CodeModel& model, uint16_t subtree, uint16_t place) {
+  if (subtree < kNodeCount) {
+    model.pair_parent[subtree >> 1] = place;
+  } else {
+    model.leaf[subtree - kNodeCount] = place;
+  }
+}
+
+// The count at `node` equals the one above it: the node changes places with the highest node of
+// that count (its subtree goes with it) and the place it now has is returned.
+inline unsigned MoveAboveEqualCounts(CodeModel& model, unsigned node) {
+  unsigned l = node + 1;
+  if (model.freq[l + 1] == model.freq[node]) l = EndOfEqualCounts(model, l);
+  const uint16_t i = model.son[node];
+  const uint16_t j = model.son[l];
+  HangAt(model, i, static_cast<uint16_t>(l));
+  HangAt(model, j, static_cast<uint16_t>(node));
+  model.son[l] = i;
+  model.son[node] = j;
+  return l;
+}
+
+// One more count on every node from `node` up to the root, each moved above the nodes of its
+// old count first; the root's pair entry 0 ends the climb.
+inline void CountUpFrom(CodeModel& model, unsigned node) {
+  do {
+    if (model.freq[node] == model.freq[node + 1]) node = MoveAboveEqualCounts(model, node);
+    ++model.freq[node];
+    node = model.pair_parent[node >> 1];
+  } while (node != 0);
+}
+
+// UpdateModel for the symbol whose leaf is `node`, inline for the decoder's loop.
+inline void UpdateModelAtLeaf(CodeModel& model, unsigned node, int symbol) {
+  if (model.freq[kRoot] == kMaxCount) {
+    Rescale(model);
+    node = model.leaf[symbol];
+  }
+  CountUpFrom(model, node);
+}
+
 // Counts one more occurrence of `symbol`; halves all counts first when the root has reached
 // kMaxCount.
 void UpdateModel(CodeModel& model, int symbol);
@@ -41,10 +92,6 @@ void UpdateModel(CodeModel& model, int symbol);
 // are path[depth - 1], path[depth - 2] ... path[0], as read just before (path[depth - 1] is the
 // leaf): the walk up then needs no parent links until a node changes places.
 void UpdateModelOnPath(CodeModel& model, int symbol, const uint16_t* path, int depth);
-
-// The halving step: makes every leaf count even by counting each odd leaf once more (in
-// ascending symbol order), then halves every node's count. The tree keeps its shape.
-void Rescale(CodeModel& model);
 
 // Number of bits of the current code of `symbol` (the depth of its leaf).
 int CodeLength(const CodeModel& model, int symbol);

@@ -24,7 +24,11 @@ struct Files {
   std::FILE* out = nullptr;
   std::string held;  // the text, when it is kept back until its length is known
   int64_t limit = -1;
+  std::string pending;  // decoded text not yet written: the decoder hands over 4,162 bytes at a time
 };
+
+// Decoded text goes to the file in pieces of this size or more, not one system call per ring.
+constexpr size_t kWritePiece = 1 << 16;
 
 // Fills the whole block unless the file ends: the codecs take a short block as the end.
 uint16_t ReadBlock(void* user_data, uint8_t* buffer, uint16_t* count) {
@@ -38,6 +42,16 @@ uint16_t ReadBlock(void* user_data, uint8_t* buffer, uint16_t* count) {
 uint16_t WriteBlock(void* user_data, const uint8_t* buffer, uint16_t count) {
   auto& files = *static_cast<Files*>(user_data);
   return std::fwrite(buffer, 1, count, files.out) == count ? 0 : kWriteFailed;
+}
+
+uint16_t GatherBlock(void* user_data, const uint8_t* buffer, uint16_t count) {
+  auto& files = *static_cast<Files*>(user_data);
+  files.pending.append(reinterpret_cast<const char*>(buffer), count);
+  if (files.pending.size() < kWritePiece) return 0;
+  const size_t size = files.pending.size();
+  const bool written = std::fwrite(files.pending.data(), 1, size, files.out) == size;
+  files.pending.clear();
+  return written ? 0 : kWriteFailed;
 }
 
 uint16_t HoldBlock(void* user_data, const uint8_t* buffer, uint16_t count) {
@@ -88,8 +102,15 @@ CodecOutcome DecompressFile(std::FILE* in, std::FILE* out, int64_t expected_size
   files.limit = expected_size;
   auto work = std::make_unique<uint8_t[]>(viewmod::DecompressWorkSize());
   const bool hold = expected_size >= 0;
+  files.pending.reserve(kWritePiece + viewmod::kOutputRingSize);
   CodecOutcome outcome = Outcome(
-      viewmod::DecompressText(&files, ReadBlock, hold ? HoldBlock : WriteBlock, work.get()));
+      viewmod::DecompressText(&files, ReadBlock, hold ? HoldBlock : GatherBlock, work.get()));
+  // What was decoded before a fault is written too, as each ring was before.
+  if (!files.pending.empty() &&
+      std::fwrite(files.pending.data(), 1, files.pending.size(), out) != files.pending.size() &&
+      outcome.exit_code == 0) {
+    outcome = {kFileError, "write error", true};
+  }
   if (outcome.exit_code != 0) return outcome;
   if (hold) {
     if (static_cast<int64_t>(files.held.size()) != expected_size) {

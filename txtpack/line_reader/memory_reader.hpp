@@ -7,7 +7,7 @@
 
 namespace quirn::txtpack {
 
-class MemoryReader : public TextReader {
+class MemoryReader final : public TextReader {
  public:
   MemoryReader(Runtime& rt, FarBytes Text, uint16_t TextSize, bool HaltOnError);
   ~MemoryReader() { Opened = false; }
