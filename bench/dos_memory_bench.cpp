@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/dos/dos_kernel.hpp"
 #include "platform/machine.hpp"
 
 namespace {
