@@ -194,8 +194,6 @@ template <bool kSearch>
   return true;
 }
 
-}  // namespace
-
 // Hands the walk's best match to the caller.
 inline int Found(MatchTree& t, const Walk& w) {
   const unsigned back = kNearMask - (w.score & kNearMask);
@@ -203,6 +201,8 @@ inline int Found(MatchTree& t, const Walk& w) {
   t.match_pos = static_cast<uint16_t>(pos >= kRingSize ? pos - kRingSize : pos);
   return static_cast<int>(w.score >> kScoreShift);
 }
+
+}  // namespace
 
 int InsertString(MatchTree& t, unsigned r) {
   Walk w;

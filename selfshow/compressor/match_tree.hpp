@@ -27,8 +27,9 @@ struct MatchTree {
 void ClearTrees(MatchTree& tree);
 
 // Inserts ring position `r` and returns the longest match found among the strings met on the
-// way (2 when none reaches 3 bytes), with its position in match_pos; of equally long ones the
-// nearest behind `r`. A string equal in all 67 bytes is replaced by `r`.
+// way, with its position in match_pos; of equally long ones the nearest behind `r`. When none
+// reaches 3 bytes it returns 2 and match_pos means nothing. A string equal in all 67 bytes is
+// replaced by `r`.
 int InsertString(MatchTree& tree, unsigned r);
 
 // Inserts `r` as InsertString does, for a position whose match is not wanted.
