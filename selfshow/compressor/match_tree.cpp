@@ -121,9 +121,8 @@ namespace {
 struct Walk {
   unsigned r;
   uint64_t key;    // the first 8 bytes of r's string, byte-swapped
-  // Nodes as full-width numbers, so that a link's address is one addressing mode.
-  size_t p;     // node reached
-  size_t side;  // link of p to follow
+  // Nodes and links as full-width numbers, so that an address is one addressing mode.
+  size_t link;  // index in child of the link followed last: 2 p + side for node p
   size_t next;  // node behind that link
   // The first 8 bytes of next's string, read while p was compared: those of both children
   // are read before the comparison picks one. A link to kNil still reads inside the ring and
@@ -140,9 +139,8 @@ constexpr unsigned kNearMask = (1u << kScoreShift) - 1;
 inline void Begin(const MatchTree& t, Walk& w, unsigned r) {
   w.r = r;
   w.key = __builtin_bswap64(Head(t.ring + r));
-  w.p = kRingSize + 1 + t.ring[r];
-  w.side = kRight;
-  w.next = t.child[2 * w.p + kRight];
+  w.link = 2 * (kRingSize + 1 + size_t{t.ring[r]}) + kRight;
+  w.next = t.child[w.link];
   w.next_head = Head(t.ring + w.next);
   // Length 2, at a distance that names a ring position.
   w.score = 2u << kScoreShift | (kNearMask - kRingSize);
@@ -154,13 +152,13 @@ template <bool kSearch>
 [[gnu::always_inline]] inline bool Step(MatchTree& t, Walk& w) {
   const uint8_t* const ring = t.ring;
   if (w.next == kNil) {
-    t.child[2 * w.p + w.side] = static_cast<uint16_t>(w.r);
-    t.parent[w.r] = static_cast<uint16_t>(w.p);
+    t.child[w.link] = static_cast<uint16_t>(w.r);
+    t.parent[w.r] = static_cast<uint16_t>(w.link >> 1);
     t.child[2 * w.r + kLeft] = kNil;
     t.child[2 * w.r + kRight] = kNil;
     return false;
   }
-  const size_t p = w.p = w.next;
+  const size_t p = w.next;
   const size_t left = t.child[2 * p + kLeft];
   const size_t right = t.child[2 * p + kRight];
   const uint64_t left_head = Head(ring + left);
@@ -171,7 +169,8 @@ template <bool kSearch>
   bool less;
   if (__builtin_expect(!SameHead(head, w.key, less), 1)) {
     side = less;
-    if constexpr (kSearch) i = std::countl_zero(head ^ w.key) >> 3;
+    // The heads differ, so their difference has a leading one bit.
+    if constexpr (kSearch) i = __builtin_clzll(head ^ w.key) >> 3;
   } else {
     const int outcome = CompareTail(ring, static_cast<unsigned>(p), w.r);
     i = outcome >> 1;
@@ -188,7 +187,7 @@ template <bool kSearch>
                            (kNearMask - DistanceBack(w.r, static_cast<unsigned>(p)));
     w.score = score > w.score ? score : w.score;
   }
-  w.side = side;
+  w.link = 2 * p + side;
   w.next = Pick(side, left, right);
   w.next_head = Pick(side, left_head, right_head);
   return true;

@@ -17,10 +17,12 @@ struct MatchTree {
   // Left child of slot n at 2n, right child at 2n + 1, so a search step picks its link by
   // index. Slot kNil is scratch; slot kRingSize + 1 + b is the root of first byte b, which
   // uses only its right link.
+  // The ring first: at the structure's own address, it needs no register of its own in the
+  // search loops.
+  uint8_t ring[kRingSize + kMirror];
   uint16_t child[2 * kTreeSlots];
   uint16_t parent[kRingSize + 1];  // kNil: not in a tree; parent[kNil] is scratch
   uint16_t match_pos;              // best match of the last search
-  uint8_t ring[kRingSize + kMirror];
 };
 
 // Empties every tree.
