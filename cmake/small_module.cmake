@@ -1,15 +1,19 @@
 # The viewer module travels in every self-viewing file, so it is built for size: every library
 # it links is compiled a second time with -Os and link-time optimisation into a twin
 # (<library>_small) that only the module links, and unused sections are dropped at the link.
-# The other programs and the tests link the libraries as they are.
+# The other programs and the tests link the libraries as they are (but for one test program,
+# tests/bare/halt_probe, built both ways to compare them).
 
 # No position-independent code (a fixed load address needs no relocations) and no run-time type
-# information (the viewer asks for none): each a few per cent of the file.
+# information (the viewer asks for none): each a few per cent of the file. No exceptions either:
+# the only one thrown is the program's end, which Runtime::Halt makes a jump without them, and
+# the unwind tables, landing pads, cleanup code and the unwinder were near a third of the file.
+# Statics in functions are set up without the thread-safe guard, whose failure path throws; the
+# module sets up none on another thread.
 set(QUIRN_SMALL_OPTIONS -Os -g0 -ffunction-sections -fdata-sections -flto -fno-pie -fno-rtti
-    CACHE STRING "Compiler options of the viewer module's code")
+    -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics)
 
-set(QUIRN_SMALL_LINK_OPTIONS -no-pie -Wl,--gc-sections -Wl,-z,noseparate-code -s CACHE STRING
-    "Linker options of the viewer module")
+set(QUIRN_SMALL_LINK_OPTIONS -no-pie -Wl,--gc-sections -Wl,-z,noseparate-code -s)
 
 # The static libraries `target` links, directly or through others (`out_libs`), and what else
 # it links: system libraries and interface targets that carry flags or sources (`out_other`).
@@ -59,6 +63,9 @@ endfunction()
 
 # <library>_small: the library's sources, include folders and definitions, built for size.
 function(quirn_small_twin lib)
+  if(TARGET ${lib}_small)
+    return()
+  endif()
   get_target_property(sources ${lib} SOURCES)
   get_target_property(dir ${lib} SOURCE_DIR)
   list(TRANSFORM sources PREPEND ${dir}/ REGEX "^[^/]")
@@ -83,6 +90,8 @@ function(quirn_small_module target)
   list(JOIN twins "," group)
   set_property(TARGET ${target} PROPERTY LINK_LIBRARIES "$<LINK_GROUP:RESCAN,${group}>" ${other})
   target_compile_options(${target} PRIVATE ${QUIRN_SMALL_OPTIONS})
+  # The C++ runtime's throwing helpers, made to end the program without a throw.
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/runtime/without_exceptions.cpp)
   target_link_options(${target} PRIVATE ${QUIRN_SMALL_OPTIONS} -flto=4 ${QUIRN_SMALL_LINK_OPTIONS}
                       -static-libstdc++ -static-libgcc)
 endfunction()

@@ -112,6 +112,11 @@ class Machine {
   void Cli() { interrupts_enabled_ = false; }
   void Sti() { interrupts_enabled_ = true; }
   bool InterruptsEnabled() const { return interrupts_enabled_; }
+  // The hardware interrupt routines running now (a bit per IRQ, bit 8 the mouse's), and what
+  // a halt does to those it jumps out of in a build without exceptions, where nothing unwinds
+  // them: they end as their return would end them, the interrupt flag set again.
+  uint16_t RunningRoutines() const { return irq_running_; }
+  void LeaveRoutinesSince(uint16_t running_before);
 
   // Busy-wait loops call Idle each pass: an interrupt point after 50 us on the virtual clock,
   // where the time just passes (less than the 64 us of a vertical retrace pulse, so a retrace

@@ -30,6 +30,13 @@ struct RoutineScope {
 };
 }  // namespace
 
+void Machine::LeaveRoutinesSince(uint16_t running_before) {
+  if (irq_running_ == running_before) return;
+  // Scopes nest and never share a bit: those left set the flag back and clear their bits.
+  interrupts_enabled_ = true;
+  irq_running_ = running_before;
+}
+
 void Machine::InterruptPoint(uint32_t virtual_micros, bool waiting) {
   if (clock->IsVirtual()) clock->Wait(virtual_micros);
   ServiceDevices(clock->NowMicros(), waiting);

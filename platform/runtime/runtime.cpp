@@ -1,16 +1,17 @@
 #include "platform/runtime/runtime.hpp"
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
-
 #include <unistd.h>
 
 #include "platform/dos/environment_block.hpp"
 #include "platform/machine.hpp"
 #include "platform/dos/dos_kernel.hpp"
+#include "platform/runtime/terminate_message.hpp"
 
 extern char** environ;
 
@@ -124,11 +125,10 @@ void Runtime::RunExitProcs() {
   while (!exit_procs_.empty()) {
     auto proc = std::move(exit_procs_.back());
     exit_procs_.pop_back();
-    try {
-      proc();
-    } catch (const ProgramExit&) {
-      // An exit procedure that halts ends only itself; the others still run.
-    }
+    // An exit procedure that halts ends only itself; the others still run. Out of host
+    // memory in one ends the process: the program's own stop is behind it.
+    int code = 0;
+    RunUntilHalt(proc, code);
   }
 }
 
@@ -151,7 +151,7 @@ void Runtime::WriteLn(std::string_view text) {
   Write("\r\n");
 }
 
-void Runtime::Halt(int code) { throw ProgramExit{code}; }
+// Halt and RunUntilHalt: at the end, once with exceptions and once without.
 
 std::string Runtime::ErrorLocation(std::source_location loc) {
   std::string_view file = loc.file_name();
@@ -261,15 +261,12 @@ void Runtime::WritePendingErrorReport() {
 int RunProgram(Machine& m, const ProgramMain& main_routine) {
   if (!m.Start()) return Machine::kStartFailureExitCode;
   int code = 0;
-  try {
-    try {
-      code = main_routine(m, m.runtime.Args());
-    } catch (const std::bad_alloc&) {
-      m.runtime.RunError(203);
-    }
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  }
+  const auto main_part = [&] { code = main_routine(m, m.runtime.Args()); };
+  // Out of host memory in the main routine is the heap's run-time error stop. Its report names
+  // this place as another stop names its call; the line is part of the location it shows,
+  // so this one stays on the line it always had.
+  const std::source_location out_of_memory_at = std::source_location::current();
+  m.runtime.RunUntilHalt(main_part, code, &out_of_memory_at);
   // Asked to end while its child ran: the program ends as the signal would have ended it.
   if (const int sig = m.kernel.EndingSignal()) code = 128 + sig;
   m.runtime.RunExitProcs();
@@ -279,5 +276,78 @@ int RunProgram(Machine& m, const ProgramMain& main_routine) {
   m.console.Flush();
   return code & 0xFF;
 }
+
+#if __cpp_exceptions
+
+bool Runtime::RunUntilHalt(FunctionRef<void()> body, int& code, const std::source_location* out_of_memory_at) {
+  try {
+    try {
+      body();
+    } catch (const std::bad_alloc&) {
+      if (!out_of_memory_at) throw;
+      RunError(203, *out_of_memory_at);
+    }
+  } catch (const ProgramExit& e) {
+    code = e.code;
+    return false;
+  }
+  return true;
+}
+
+void Runtime::Halt(int code) { throw ProgramExit{code}; }
+
+void Runtime::OutOfHostMemory() { throw std::bad_alloc(); }
+
+#else
+
+// Without exceptions Halt jumps back to the innermost RunUntilHalt. The frames it leaves lose
+// their destructors, which would give back host memory, heap blocks and open files: the end of
+// the process gives them back, and no lock is held across a call into the program. The one
+// state they would restore, that of the interrupt routines left, is restored here.
+struct Runtime::HaltPoint {
+  std::jmp_buf at;
+  HaltPoint* outer;
+  const std::source_location* out_of_memory_at;
+};
+
+namespace {
+// The runtime whose RunUntilHalt runs on this thread, for operator new.
+thread_local Runtime* t_running = nullptr;
+}  // namespace
+
+bool Runtime::RunUntilHalt(FunctionRef<void()> body, int& code, const std::source_location* out_of_memory_at) {
+  HaltPoint point;
+  point.outer = halt_point_;
+  point.out_of_memory_at = out_of_memory_at;
+  Runtime* const outer_running = t_running;
+  const uint16_t routines = m_.RunningRoutines();
+  halt_point_ = &point;
+  t_running = this;
+  if (setjmp(point.at) == 0) {
+    body();
+    halt_point_ = point.outer;
+    t_running = outer_running;
+    return true;
+  }
+  halt_point_ = point.outer;
+  t_running = outer_running;
+  m_.LeaveRoutinesSince(routines);
+  code = halt_code_;
+  return false;
+}
+
+void Runtime::Halt(int code) {
+  if (!halt_point_) TerminateAsUncaught(nullptr);
+  halt_code_ = code;
+  std::longjmp(halt_point_->at, 1);
+}
+
+void Runtime::OutOfHostMemory() {
+  Runtime* const r = t_running;
+  if (!r || !r->halt_point_->out_of_memory_at) TerminateAsUncaught("std::bad_alloc");
+  r->RunError(203, *r->halt_point_->out_of_memory_at);
+}
+
+#endif
 
 }  // namespace quirn

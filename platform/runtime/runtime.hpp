@@ -10,13 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/function_ref.hpp"
 #include "platform/runtime/heap.hpp"
 
 namespace quirn {
 
 class Machine;
 
-// Thrown to end the program; RunProgram catches it. Nothing else is thrown across programs.
+// Thrown to end the program; RunUntilHalt catches it. Nothing else is thrown across programs.
+// (Built without exceptions, as the viewer module is, Halt jumps back to RunUntilHalt instead.)
 struct ProgramExit {
   int code;
 };
@@ -85,6 +87,13 @@ class Runtime {
   void WriteLn(std::string_view text = {});
 
   [[noreturn]] void Halt(int code);
+  // Runs `body` to its end (true) or to a Halt inside it (false, `code` the halt's exit code).
+  // With `out_of_memory_at`, the host running out of memory inside is the heap's run-time error
+  // stop at that location; without, it ends the process as an uncaught failure does.
+  bool RunUntilHalt(FunctionRef<void()> body, int& code, const std::source_location* out_of_memory_at = nullptr);
+  // The stop for the host's memory running out, where a RunUntilHalt names one; else the
+  // process ends with the C++ runtime's message. For a build without exceptions.
+  [[noreturn]] static void OutOfHostMemory();
   // The run-time error stop: "Runtime error <code> at SSSS:OOOO." and exit code <code>. The
   // location names the failing call: the segment is a hash of its source file, the offset its
   // line; QUIRN_TRACE_ERRORS=1 prints the file and line to the host's standard error as well.
@@ -95,6 +104,7 @@ class Runtime {
   void BuildPspAndEnvironment(uint16_t program_paragraphs);
   std::string HostPathOf(const std::string& dos_name) const;
   bool WriteOutput(std::string_view text);
+  struct HaltPoint;
 
   Machine& m_;
   std::vector<std::string> args_;
@@ -107,6 +117,8 @@ class Runtime {
   uint16_t error_code_ = 0;
   std::string error_report_;
   std::string error_explanation_;
+  HaltPoint* halt_point_ = nullptr;  // the innermost RunUntilHalt, in a build without exceptions
+  int halt_code_ = 0;
   // The last failure seen: a file operation's, or a memory request's (`bytes`).
   struct Failure {
     uint16_t code = 0;

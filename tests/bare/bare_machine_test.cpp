@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -101,9 +102,10 @@ TEST(BareMachine, WithoutTheWindowsLibraryTheViewerTakesTheTerminal) {
   EXPECT_NE(shown.find("Shown in the terminal."), std::string::npos);
 }
 
-// The viewer module is carried by every self-viewing file: about 292 KiB now (some 50 KiB of
-// them the C++ runtime and its unwinder); it is not to grow unnoticed.
-constexpr off_t kModuleLimit = 300 * 1024;
+// The viewer module is carried by every self-viewing file, which for a text of some 35 KB is to
+// stay within 256 KiB: the module is about 200 KiB now (built for size, without exceptions),
+// the compressed text some 14 KB. Neither is to grow past the limit unnoticed.
+constexpr off_t kSizeLimit = 256 * 1024;
 
 TEST(BareMachine, TheViewerModuleStaysSmall) {
 #ifndef QUIRN_BARE_RUNTIME
@@ -111,7 +113,25 @@ TEST(BareMachine, TheViewerModuleStaysSmall) {
 #endif
   struct stat st {};
   ASSERT_EQ(::stat(BinPath("quirnm").c_str(), &st), 0);
-  EXPECT_LE(st.st_size, kModuleLimit) << "the viewer module has grown to " << st.st_size << " bytes";
+  EXPECT_LE(st.st_size, kSizeLimit) << "the viewer module has grown to " << st.st_size << " bytes";
+}
+
+TEST(BareMachine, ASelfViewingFileOfA35KbTextStaysSmall) {
+#ifndef QUIRN_BARE_RUNTIME
+  GTEST_SKIP() << "the sanitizer builds are not built for size";
+#endif
+  // A licence text as a user would hand one on: 35 KB of English prose, every Debian has it.
+  const std::string licence = "/usr/share/common-licenses/GPL-3";
+  if (::access(licence.c_str(), R_OK) != 0) GTEST_SKIP() << licence << " is not there";
+  const std::string text = ReadFile(licence);
+  ASSERT_GE(text.size(), 30000u);
+  TempDir dir;
+  const std::string exe = MakeSelfViewing(dir, text);
+  ASSERT_FALSE(exe.empty());
+  struct stat st {};
+  ASSERT_EQ(::stat(exe.c_str(), &st), 0);
+  EXPECT_LE(st.st_size, kSizeLimit) << "a self-viewing file of " << text.size() << " bytes of text has "
+                                    << st.st_size << " bytes";
 }
 
 }  // namespace

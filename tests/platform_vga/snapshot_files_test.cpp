@@ -1,30 +1,14 @@
 // Fonts from the Debian console font files, PNG snapshots, and the vgashot tool end to end.
-#include <png.h>
-
 #include <cstdio>
 
 #include "platform/host/png_writer.hpp"
+#include "tests/platform_vga/png_reader.hpp"
 #include "tools/glyph_table/console_font.hpp"
 #include "tests/platform_vga/vga_fixture.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace quirn::test {
 namespace {
-
-host::Frame ReadPng(const std::string& path) {
-  host::Frame f;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return f;
-  image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
-  std::vector<uint32_t> px(PNG_IMAGE_SIZE(image) / 4);
-  if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return f;
-  f.width = static_cast<int>(image.width);
-  f.height = static_cast<int>(image.height);
-  for (uint32_t& p : px) p &= 0x00FFFFFF;
-  f.pixels = std::move(px);
-  return f;
-}
 
 int LitRows(const host::ConsoleFont& f, uint8_t ch) {
   int n = 0;
@@ -159,6 +143,11 @@ TEST(Vgashot, BadScriptsNameTheirLine) {
   const RunResult missing = test::Run({BinPath("vgashot"), dir / "none.txt", dir / "x.png"});
   EXPECT_NE(missing.exit_code, 0);
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+  // A folder opens but cannot be read: no picture of an empty script.
+  const RunResult folder = test::Run({BinPath("vgashot"), dir.path(), dir / "x.png"});
+  EXPECT_EQ(folder.exit_code, 1);
+  EXPECT_EQ(folder.err, "vgashot: cannot read " + dir.path() + "\n");
+  EXPECT_FALSE(FileExists(dir / "x.png"));
   const RunResult usage = test::Run({BinPath("vgashot")});
   EXPECT_EQ(usage.exit_code, 2);
   const RunResult help = test::Run({BinPath("vgashot"), "--help"});

@@ -1,4 +1,4 @@
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -7,6 +7,5 @@
 
 int main(int argc, char** argv) {
   if (auto done = quirn::AnswerStandardOption(argc, argv, "qpack", {})) return *done;
-  return quirn::qpack::QpackMain(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                 std::cerr);
+  return quirn::qpack::QpackMain(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
 }

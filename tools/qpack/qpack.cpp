@@ -1,12 +1,10 @@
 #include "tools/qpack/qpack.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <ostream>
-#include <system_error>
 
 #include "platform/host/replacement_file.hpp"
 #include "tools/qpack/self_viewing.hpp"
@@ -92,20 +90,25 @@ class File {
   host::ReplacementFile replacement_;
 };
 
-int Fail(std::ostream& err, int code, const std::string& message) {
-  err << "qpack: " << message << '\n';
+int Fail(std::FILE* err, int code, const std::string& message) {
+  const std::string line = "qpack: " + message + "\n";
+  std::fwrite(line.data(), 1, line.size(), err);
   return code;
 }
 
+// Whether both names lead to one regular file or folder. Devices, FIFOs and sockets are never
+// the same file here: reading one while writing another of them is what they are for.
 bool SameFile(const std::string& a, const std::string& b) {
   if (a == "-" || b == "-") return false;
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  const auto plain = [](const struct stat& s) { return S_ISREG(s.st_mode) || S_ISDIR(s.st_mode); };
+  return plain(sa) && plain(sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // Runs `codec` from IN to OUT; when anything fails, OUT stays as it was before.
 template <typename Codec>
-int Convert(const std::string& in_name, const std::string& out_name, std::ostream& err,
+int Convert(const std::string& in_name, const std::string& out_name, std::FILE* err,
             Codec codec) {
   if (SameFile(in_name, out_name)) {
     return Fail(err, kUsage, "input and output are the same file: " + out_name);
@@ -126,7 +129,7 @@ int Convert(const std::string& in_name, const std::string& out_name, std::ostrea
   return kOk;
 }
 
-int Extract(const std::string& exe_name, const std::string& out_name, bool to_utf8, std::ostream& err) {
+int Extract(const std::string& exe_name, const std::string& out_name, bool to_utf8, std::FILE* err) {
   if (SameFile(exe_name, out_name)) {
     return Fail(err, kUsage, "input and output are the same file: " + out_name);
   }
@@ -155,9 +158,11 @@ int Extract(const std::string& exe_name, const std::string& out_name, bool to_ut
 
 }  // namespace
 
-int QpackMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int QpackMain(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    out << kHelpText << kUsageText << kExitCodes;
+    std::fputs(kHelpText, out);
+    std::fputs(kUsageText, out);
+    std::fputs(kExitCodes, out);
     return kOk;
   }
   const std::string command = args.empty() ? "" : args[0];
@@ -180,7 +185,7 @@ int QpackMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (names.size() == 1 || names.size() == 2)
       return Extract(names[0], names.size() == 2 ? names[1] : "-", to_utf8, err);
   }
-  err << kUsageText;
+  std::fputs(kUsageText, err);
   return kUsage;
 }
 

@@ -1,7 +1,7 @@
 #include "tools/vgashot/vgashot.hpp"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/hardware/vga/vga_render.hpp"
@@ -51,6 +51,20 @@ struct Words {
   bool Hex(size_t i, size_t max_digits, uint32_t& v) const { return i < w.size() && ParseHex(w[i], max_digits, v); }
 };
 
+// The words of a line, split at the C locale's white space.
+std::vector<std::string> SplitWords(const std::string& line) {
+  constexpr const char* kSpace = " \t\n\v\f\r";
+  std::vector<std::string> words;
+  for (size_t at = line.find_first_not_of(kSpace); at != std::string::npos; at = line.find_first_not_of(kSpace, at)) {
+    const size_t end = line.find_first_of(kSpace, at);
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+void Put(std::FILE* to, const std::string& text) { std::fwrite(text.data(), 1, text.size(), to); }
+
 bool ParseFarPtr(const std::string& s, FarPtr& p) {
   const auto colon = s.find(':');
   uint32_t seg, off;
@@ -64,9 +78,7 @@ bool ParseFarPtr(const std::string& s, FarPtr& p) {
 
 bool ApplyScriptLine(Machine& m, const std::string& raw, std::string& error) {
   std::string line = raw.substr(0, raw.find('#'));
-  Words words;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) words.w.push_back(w);
+  Words words{SplitWords(line)};
   if (words.w.empty()) return true;
   const std::string& op = words.w[0];
   const size_t args = words.w.size() - 1;
@@ -138,18 +150,34 @@ bool ApplyScriptLine(Machine& m, const std::string& raw, std::string& error) {
   return false;
 }
 
-int VgashotMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// The lines of the file at `path` without their line ends; false when it cannot be read.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+  std::FILE* in = std::fopen(path.c_str(), "r");
+  if (!in) return false;
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  for (ssize_t n; (n = ::getline(&buffer, &capacity, in)) >= 0;) {
+    lines.emplace_back(buffer, static_cast<size_t>(n));
+    if (lines.back().ends_with('\n')) lines.back().pop_back();
+  }
+  std::free(buffer);
+  const bool read = !std::ferror(in);
+  std::fclose(in);
+  return read;
+}
+
+int VgashotMain(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << kHelp;
+    std::fputs(kHelp, out);
     return 0;
   }
   if (args.size() != 2) {
-    err << kHelp;
+    std::fputs(kHelp, err);
     return 2;
   }
-  std::ifstream script(args[0]);
-  if (!script) {
-    err << "vgashot: cannot read " << args[0] << "\n";
+  std::vector<std::string> lines;
+  if (!ReadLines(args[0], lines)) {
+    Put(err, "vgashot: cannot read " + args[0] + "\n");
     return 1;
   }
   StringOutputSink console;
@@ -158,11 +186,12 @@ int VgashotMain(const std::vector<std::string>& args, std::ostream& out, std::os
   options.console = &console;
   options.tty_path = "/dev/null";
   Machine m(options);
-  std::string line, error;
-  for (int number = 1; std::getline(script, line); ++number) {
+  std::string error;
+  for (size_t number = 1; number <= lines.size(); ++number) {
+    std::string& line = lines[number - 1];
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!ApplyScriptLine(m, line, error)) {
-      err << "vgashot: " << args[0] << ":" << number << ": " << error << "\n";
+      Put(err, "vgashot: " + args[0] + ":" + std::to_string(number) + ": " + error + "\n");
       return 1;
     }
   }
@@ -170,11 +199,11 @@ int VgashotMain(const std::vector<std::string>& args, std::ostream& out, std::os
   try {
     RenderFrame(m.vga, m.memory, m.vga.FrameNumber(), frame);
   } catch (const std::runtime_error& e) {
-    err << "vgashot: " << e.what() << "\n";
+    Put(err, std::string("vgashot: ") + e.what() + "\n");
     return 1;
   }
   if (!host::WritePng(frame, args[1], error)) {
-    err << "vgashot: " << error << "\n";
+    Put(err, "vgashot: " + error + "\n");
     return 1;
   }
   return 0;
