@@ -2,6 +2,7 @@
 // Collects the packed lines and hands them to the output file in large blocks, as DOS's own
 // buffers would; each block write is checked with the run-time's I/O check.
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,11 @@ class LineWriter {
   LineWriter& operator=(const LineWriter&) = delete;
 
   void Write(std::string_view bytes);
+  // The rest of the block, where bytes can be written in place and then committed: as many as
+  // Write would have taken without a flush.
+  std::span<uint8_t> Free() { return std::span<uint8_t>(block_).subspan(used_); }
+  // Takes `size` bytes written at the start of Free().
+  void Commit(size_t size) { used_ += size; }
   // Writes what is held; a failed write ends the program with its run-time error.
   void Flush();
 

@@ -10,13 +10,13 @@
 #include "txtpack/line_reader/buffered_reader.hpp"
 #include "txtpack/line_writer.hpp"
 #include "txtpack/pack_line.hpp"
+#include "txtpack/pack_window_lines.hpp"
 #include "txtpack/line_reader/read_line.hpp"
 #include "txtpack/statistics.hpp"
 #include "txtpack/tabsqz_options.hpp"
 #include "txtpack/tabsqz_state.hpp"
 
 namespace quirn::txtpack {
-
 namespace {
 
 constexpr uint16_t kInputBufferSize = 16384;
@@ -82,12 +82,12 @@ int TabSqzMain(Machine& m, const std::vector<std::string>& args) {
 
   rt.Write("-Compressing '" + state.InName.Str() + "' to '" + state.OutName.Str() + "' with Level " +
            std::to_string(state.Level) + "...");
-
   {
     LineWriter writer(rt, output);
     LongString line;
     while (!reader.AtEnd) {
       line.Release();
+      if (PackWindowLines(reader, writer, state.Level, kLineEnds[state.LineEndMode])) continue;
       ReadLine(line, reader);
       if (line.IsNull()) break;
       if (state.Level > 0) PackLine(line, state.Level);

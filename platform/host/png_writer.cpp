@@ -3,17 +3,18 @@
 // values; the usual heuristic), then deflated.
 #include "platform/host/png_writer.hpp"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/host/deflate.hpp"
+#include "platform/host/replacement_file.hpp"
 
 namespace quirn::host {
 
@@ -147,19 +148,34 @@ bool WritePng(const Frame& frame, const std::string& path, std::string& error) {
     error = "empty or inconsistent frame";
     return false;
   }
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) {
+  // A regular file (or none yet) is written as a replacement, so that a failed write leaves an
+  // older picture as it was. A device, a FIFO, a terminal or a descriptor's name is written in
+  // place and never removed; so is a name that can only be a folder, which the open refuses.
+  ReplacementFile replacement;
+  int fd = -1;
+  const bool file_name = !path.empty() && !path.ends_with('/');
+  if (file_name && ReplacementFile::Replaces(path) && !ReplacementFile::ThroughDescriptor(path)) {
+    // A file we may not write stays refused, as opening it for writing would refuse it.
+    const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe >= 0) ::close(probe);
+    if (probe >= 0 || errno == ENOENT) fd = replacement.Begin(path, 0666);
+  } else {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  struct stat st {};
-  const bool regular = ::fstat(::fileno(out), &st) == 0 && S_ISREG(st.st_mode);
   const std::vector<uint8_t> bytes = EncodePng(frame);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  const bool closed = std::fclose(out) == 0;
+  bool written = true;
+  for (size_t at = 0; written && at < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n > 0) at += static_cast<size_t>(n);
+    written = n > 0 || (n < 0 && errno == EINTR);
+  }
+  const bool closed = replacement.Active() ? written && replacement.Commit(fd) == 0 : ::close(fd) == 0;
   if (!written || !closed) {
-    // No half picture left behind; a device or FIFO written to stays, of course.
-    if (regular) std::remove(path.c_str());
+    if (replacement.Active()) ::close(fd);  // and the replacement goes with it
     error = path + ": write failed";
     return false;
   }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string_view>
 
 #include "platform/host/ending_signals.hpp"
 
@@ -99,26 +100,55 @@ bool ReplacementFile::Replaces(const std::string& path) {
   return S_ISREG(st.st_mode);
 }
 
+namespace {
+
+// The name `path` leads to when it is a symbolic link, or "" (not a link, or none there).
+std::string LinkedName(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return "";
+  char link[PATH_MAX];
+  const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+  if (n <= 0) return "";
+  const std::string to(link, static_cast<size_t>(n));
+  const size_t slash = path.find_last_of('/');
+  return to.starts_with('/') || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t cut = path.find_last_of('/');
+  return cut == std::string::npos ? "." : path.substr(0, cut == 0 ? 1 : cut);
+}
+
+}  // namespace
+
 std::string ReplacementFile::TargetOf(const std::string& named) {
   char resolved[PATH_MAX];
   if (::realpath(named.c_str(), resolved)) return resolved;
   // A link to a file not there yet names the file to create, as writing through it would.
   std::string path = named;
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    const ssize_t n = ::readlink(path.c_str(), resolved, sizeof resolved - 1);
-    if (n <= 0) break;
-    const std::string link(resolved, static_cast<size_t>(n));
-    const size_t slash = path.find_last_of('/');
-    path = link.starts_with('/') || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    std::string next = LinkedName(path);
+    if (next.empty()) break;
+    path = std::move(next);
   }
   const size_t cut = path.find_last_of('/');
-  const std::string dir = cut == std::string::npos ? "." : path.substr(0, cut == 0 ? 1 : cut);
   const std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
-  if (!::realpath(dir.c_str(), resolved)) return path;
+  if (!::realpath(FolderOf(path).c_str(), resolved)) return path;
   const std::string folder = resolved;
   return folder + (folder.ends_with('/') ? "" : "/") + base;
+}
+
+bool ReplacementFile::ThroughDescriptor(const std::string& named) {
+  std::string path = named;
+  for (int hops = 0; hops < 40 && !path.empty(); ++hops) {
+    char folder[PATH_MAX];
+    if (::realpath(FolderOf(path).c_str(), folder)) {
+      const std::string_view f = folder;
+      if (f.starts_with("/proc/") && f.ends_with("/fd")) return true;
+    }
+    path = LinkedName(path);
+  }
+  return false;
 }
 
 int ReplacementFile::Begin(const std::string& destination, unsigned new_mode) {

@@ -24,6 +24,10 @@ class ReplacementFile {
   static bool Replaces(const std::string& path);
   // The file a replacement of `path` ends up as: symbolic links and the folder resolved.
   static std::string TargetOf(const std::string& path);
+  // Whether `path` reaches its file through a descriptor's name (/dev/stdout, /dev/fd/N,
+  // /proc/self/fd/N): the file the descriptor holds, which may have no name any more, is
+  // written in place.
+  static bool ThroughDescriptor(const std::string& path);
 
   // Creates the new file exclusively and returns its descriptor (open for reading and writing,
   // close-on-exec), or -1 with errno. It gets the mode and owner of the existing destination,

@@ -1,10 +1,17 @@
 // Fonts from the Debian console font files, PNG snapshots, and the vgashot tool end to end.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <functional>
 
 #include "platform/host/png_writer.hpp"
 #include "tests/platform_vga/png_reader.hpp"
 #include "tools/glyph_table/console_font.hpp"
 #include "tests/platform_vga/vga_fixture.hpp"
+#include "tests/support/started_process.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace quirn::test {
@@ -115,6 +122,131 @@ TEST(Vgashot, ScriptedRegistersGiveTheFrameTheRendererShows) {
   EXPECT_EQ(shot.pixels, expected.pixels);
   // Line 16 (after line compare 15) shows row 0 again.
   EXPECT_EQ(FramePixels(shot, 16 + 4, 0, 16), FramePixels(shot, 4, 0, 16));
+}
+
+// The content of the file at `path`, "" when there is none.
+std::string ContentOf(const std::string& path) { return FileExists(path) ? ReadFile(path) : ""; }
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// What vgashot leaves at its destination, written in full or failing on a full disk: an older
+// picture, the file a link names and whatever is no regular file come through a failure as they
+// were, and a success gives the bytes a new file gets.
+TEST(Vgashot, AFailedShotLeavesTheDestinationAsItWas) {
+  const std::string script = "fill B800:0 7D0 1F41\n";
+  TempDir ref;
+  WriteFile(ref / "s.txt", script);
+  ASSERT_EQ(test::Run({BinPath("vgashot"), "s.txt", "ref.png"}, ref.path()).exit_code, 0);
+  const std::string picture = ReadFile(ref / "ref.png");
+  ASSERT_GT(picture.size(), 1024u);  // more than the full disk below takes
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
+  const std::string older = "an older picture\n";
+  // The host refuses to let a file grow past one block: the disk is full.
+  const std::string full_disk = "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"";
+  struct Case {
+    const char* what;
+    std::string destination;
+    bool full_disk;
+    bool fails;
+    std::function<bool(const TempDir&)> prepare;  // false: cannot be set up here, skipped
+    std::function<void(const TempDir&, const RunResult&)> check;
+  };
+  const auto nothing = [](const TempDir&) { return true; };
+  const auto older_picture = [&](const TempDir& d) {
+    WriteFile(d / "pic.png", older);
+    return ::chmod((d / "pic.png").c_str(), 0640) == 0 && ::link((d / "pic.png").c_str(), (d / "other.png").c_str()) == 0;
+  };
+  const auto link_to_older = [&](const TempDir& d) {
+    WriteFile(d / "pic.png", older);
+    return ::symlink("pic.png", (d / "link.png").c_str()) == 0;
+  };
+  const Case cases[] = {
+      {"a new file", "new.png", false, false, nothing,
+       [&](const TempDir& d, const RunResult&) {
+         EXPECT_TRUE(ContentOf(d / "new.png") == picture);
+         EXPECT_EQ(StatOf(d / "new.png").st_mode & 07777, 0666 & ~umask);
+       }},
+      {"a new file, disk full", "new.png", true, true, nothing,
+       [](const TempDir& d, const RunResult&) { EXPECT_FALSE(FileExists(d / "new.png")); }},
+      {"an older picture with two names", "pic.png", false, false, older_picture,
+       [&](const TempDir& d, const RunResult&) {
+         EXPECT_TRUE(ContentOf(d / "pic.png") == picture);
+         EXPECT_EQ(StatOf(d / "pic.png").st_mode & 07777, 0640u);
+         EXPECT_TRUE(ContentOf(d / "other.png") == older);  // replaced as a whole, as DOS files are
+       }},
+      {"an older picture with two names, disk full", "pic.png", true, true, older_picture,
+       [&](const TempDir& d, const RunResult&) {
+         EXPECT_TRUE(ContentOf(d / "pic.png") == older);
+         const struct stat pic = StatOf(d / "pic.png"), other = StatOf(d / "other.png");
+         EXPECT_EQ(pic.st_mode & 07777, 0640u);
+         EXPECT_EQ(pic.st_nlink, 2u);
+         EXPECT_EQ(pic.st_ino, other.st_ino);
+       }},
+      {"a link to an older picture", "link.png", false, false, link_to_older,
+       [&](const TempDir& d, const RunResult&) {
+         EXPECT_TRUE(S_ISLNK(StatOf(d / "link.png").st_mode));
+         EXPECT_TRUE(ContentOf(d / "pic.png") == picture);
+       }},
+      {"a link to an older picture, disk full", "link.png", true, true, link_to_older,
+       [&](const TempDir& d, const RunResult&) {
+         EXPECT_TRUE(S_ISLNK(StatOf(d / "link.png").st_mode));
+         EXPECT_TRUE(ContentOf(d / "pic.png") == older);
+       }},
+      // A full disk does not limit a FIFO: the picture goes through in full.
+      {"a FIFO, disk full", "fifo", true, false,
+       [](const TempDir& d) { return ::mkfifo((d / "fifo").c_str(), 0600) == 0; },
+       [&](const TempDir& d, const RunResult&) { EXPECT_TRUE(S_ISFIFO(StatOf(d / "fifo").st_mode)); }},
+      // A full device of our own; pointing this at the machine's would remove it if the fault
+      // came back.
+      {"a device that is always full", "full", false, true,
+       [](const TempDir& d) { return ::mknod((d / "full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0; },
+       [](const TempDir& d, const RunResult&) {
+         const struct stat st = StatOf(d / "full");
+         EXPECT_TRUE(S_ISCHR(st.st_mode));
+         EXPECT_EQ(st.st_rdev, ::makedev(1, 7));
+       }},
+      // A descriptor's name is its file, written in place even when it has no name any more.
+      {"a file left with a descriptor only", "/dev/fd/3", false, false, nothing,
+       [&](const TempDir&, const RunResult& r) { EXPECT_TRUE(r.out == picture) << r.out.size() << " bytes"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "s.txt", script);
+    if (!c.prepare(dir)) {
+      std::printf("skipped here: %s\n", c.what);
+      continue;
+    }
+    std::vector<std::string> argv{BinPath("vgashot"), "s.txt", c.destination};
+    if (c.destination == "/dev/fd/3")  // the picture read back through the descriptor
+      argv = {"/bin/sh", "-c", "exec 3>gone.png; rm gone.png; \"$0\" \"$@\" && cat /dev/fd/3", argv[0], argv[1], argv[2]};
+    if (c.full_disk) argv.insert(argv.begin(), {"/bin/sh", "-c", full_disk});
+    int reader = -1;  // someone reads the FIFO, so that opening it for writing does not wait
+    if (c.destination == "fifo") reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    const RunResult r = test::Run(argv, dir.path());
+    if (!c.fails) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.err, "vgashot: " + c.destination + ": write failed\n");
+    }
+    if (reader >= 0) {
+      std::string got(2 * picture.size(), '\0');
+      const ssize_t n = ::read(reader, got.data(), got.size());
+      got.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      EXPECT_TRUE(got == picture) << got.size() << " bytes";
+      ::close(reader);
+    }
+    c.check(dir, r);
+    EXPECT_FALSE(HoldsHiddenFile(dir.path()));
+    EXPECT_FALSE(FileExists(dir / "gone.png (deleted)"));
+  }
 }
 
 struct BadScriptCase {

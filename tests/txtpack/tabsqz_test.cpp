@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <random>
 #include <regex>
 
 #include "tests/txtpack/txtpack_fixture.hpp"
@@ -224,6 +226,107 @@ TEST_F(TabSqzTest, ASmallHeapCutsLongLines) {
   EXPECT_EQ(code, 0) << said;
   EXPECT_EQ(Output("OUT.TXT"),
             "first\tline\r\n" + std::string(1542, 'x') + "\r\n" + std::string(1458, 'x') + "\r\nlast\r\n");
+}
+
+// The reading and packing told character by character, as a reference: lines of at most
+// `max_len` characters, cut after their last break character, TABs as blanks, then every TAB put
+// in by replacing its blanks, blanks at the end removed.
+std::string ModelPack(const std::string& in, size_t max_len, int level, const std::string& line_end) {
+  auto is_end = [](uint8_t c) { return c == '\r' || c == '\n'; };
+  std::string out;
+  size_t pos = 0;
+  while (pos < in.size()) {
+    std::string line;
+    size_t tab_rest = 8, break_len = 0, break_pos = 0;
+    bool broke = false, ended = false;
+    uint8_t end = 0;
+    for (;;) {
+      if (line.size() >= max_len) {
+        const auto c = static_cast<uint8_t>(in[pos++]);
+        if (is_end(c)) {
+          ended = true;
+          end = c;
+          break;
+        }
+        --pos;
+        if (c < 46) broke = true, break_len = line.size();
+        if (broke && break_len > 0 && line.size() - break_len > 1) line.resize(break_len + 1), pos = break_pos;
+        break;
+      }
+      const auto c = static_cast<uint8_t>(in[pos++]);
+      if (c < 46) broke = true, break_len = line.size(), break_pos = pos;
+      if (is_end(c)) {
+        ended = true;
+        end = c;
+        break;
+      }
+      if (c == '\t') {
+        size_t blanks = tab_rest;
+        if (line.size() + blanks > max_len - 1) blanks = max_len - 1 > line.size() ? max_len - 1 - line.size() : 0;
+        line.append(blanks, ' ');
+        tab_rest = 8;
+      } else {
+        line += static_cast<char>(c);
+        if (--tab_rest == 0) tab_rest = 8;
+      }
+      if (pos >= in.size()) break;
+    }
+    if (ended && pos < in.size()) {
+      const auto c = static_cast<uint8_t>(in[pos++]);
+      if (!(is_end(c) && c != end)) --pos;
+    }
+    if (level > 0) {
+      if (level == 3) std::replace(line.begin(), line.end(), '\xff', ' ');
+      size_t i = 0, col = 1;
+      while (i < line.size()) {
+        if (line[i] != ' ') {
+          ++i, ++col;
+          continue;
+        }
+        size_t j = i;
+        while (i < line.size() && line[i] == ' ') ++i;
+        size_t d = 8 - (col - 1) % 8;
+        while (i - j >= d) {
+          if (d != 1) line.erase(j, d), line.insert(j, 1, '\t'), i -= d - 1;
+          ++j, col += d, d = 8 - (col - 1) % 8;
+        }
+        col += i - j;
+      }
+      line.erase(line.find_last_not_of(" \t") + 1);
+    }
+    out += line;
+    if (!(line.empty() && level == 3)) out += line_end;
+  }
+  return out;
+}
+
+// Random texts across several windows: words, blank runs, TABs, character 255, the four line
+// ends and CR CR, lines far longer than 255 characters with and without break characters, and
+// heaps that cut lines at 1542 and 158 characters (half of what is left beside the window, in
+// 8-byte granules) or at the longest line (65533).
+TEST_F(TabSqzTest, PacksAsTheCharacterByCharacterModel) {
+  std::mt19937 rng(7);
+  struct Heap {
+    uint32_t size;
+    size_t max_len;
+  } const heaps[] = {{0, 65533}, {16384 + 100 + 3000, 1542}, {16384 + 320, 158}};
+  for (int round = 0; round < 24; ++round) {
+    const std::string in = round == 0 ? RandomText(rng, 70000, 69000) : RandomText(rng, 1 + rng() % 40000, 3000);
+    test::WriteFile(dir / "in.txt", in);
+    for (const Heap& heap : heaps) {
+      for (int level = 0; level <= 3; ++level) {
+        // Each line end at one level or another.
+        std::vector<std::string> args{"in.txt", "out.txt", "/" + std::to_string(level)};
+        if (level == 1) args.push_back("/C");
+        if (level == 2) args.push_back("/L");
+        const std::string line_end = level == 1 ? "\r" : level == 2 ? "\n" : "\r\n";
+        Pack(args, heap.size);
+        ASSERT_EQ(code, 0) << said;
+        ASSERT_EQ(Output("OUT.TXT"), ModelPack(in, heap.max_len, level, line_end))
+            << "round " << round << " level " << level << " heap " << heap.size;
+      }
+    }
+  }
 }
 
 }  // namespace

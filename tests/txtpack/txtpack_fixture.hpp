@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,32 @@
 #include "tests/support/test_support.hpp"
 
 namespace quirn::txtpack {
+
+// A text of about `size` bytes: words, blank runs, TABs, characters 255 and 26, the four line
+// ends and CR CR, and runs of 200 to 200 + `longest` letters without a break character.
+inline std::string RandomText(std::mt19937& rng, size_t size, size_t longest) {
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  const std::string ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r"};
+  std::string in;
+  while (in.size() < size) {
+    const size_t kind = pick(100);
+    if (kind < 40) {
+      for (size_t n = 1 + pick(8); n > 0; --n) in += static_cast<char>('a' + pick(26));
+    } else if (kind < 65) {
+      in.append(1 + (pick(4) == 0 ? pick(30) : pick(3)), ' ');
+    } else if (kind < 72) {
+      in += '\t';
+    } else if (kind < 75) {
+      in += pick(2) ? '\xff' : '\x1a';
+    } else if (kind < 77) {
+      in.append(200 + pick(longest), pick(2) ? 'x' : '\xe0');
+    } else {
+      in += ends[pick(5)];
+    }
+  }
+  if (pick(2)) in += ends[pick(5)];
+  return in;
+}
 
 struct TxtpackFixture : ::testing::Test {
   test::TempDir dir;

@@ -1,10 +1,14 @@
 // Self-viewing executables run as built, with the input script and `cells` snapshots.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 
 #include <sstream>
 
+#include "tests/support/started_process.hpp"
 #include "tests/viewmod/viewer_fixture.hpp"
 
 namespace quirn::test {
@@ -65,6 +69,37 @@ TEST(ScriptedRun, PageGlideDragAndBothButtonsEnd) {
   const auto dragged = SnapshotRows(run.dir / "dragged.txt");
   EXPECT_EQ(dragged[0].substr(0, 6), "er 25 ");
   EXPECT_TRUE(dragged[24].starts_with("Line:    25 -    48│T 47%│Pos:   9║Spd: 4║WordWr    ")) << dragged[24];
+}
+
+// A `shot` that fails on a full disk is reported and the run goes on; an older picture of that
+// name comes through as it was, and the next shot, into a FIFO that a full disk does not limit,
+// is written.
+TEST(ScriptedRun, AShotThatFailsLeavesTheOlderPictureAsItWas) {
+  TempDir dir;
+  WriteFile(dir / "readme.exe", SelfViewingFile(Lines(100)));
+  ::chmod((dir / "readme.exe").c_str(), 0755);
+  WriteFile(dir / "script.txt", "500 shot old.png\n+100 shot fifo\n+100 press Esc\n");
+  const std::string older = "an older picture\n";
+  WriteFile(dir / "old.png", older);
+  ::chmod((dir / "old.png").c_str(), 0604);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const int reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  // The host refuses to let a file grow past one block: the disk is full.
+  const RunResult r = test::Run({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\"", dir / "readme.exe"}, dir.path(),
+                          {{"QUIRN_DISPLAY", "headless"}, {"QUIRN_CLOCK", "virtual"}, {"QUIRN_INPUT", dir / "script.txt"}});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "old.png: write failed\n");
+  EXPECT_TRUE(ReadFile(dir / "old.png") == older);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "old.png").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  std::string shot(1 << 16, '\0');
+  const ssize_t n = ::read(reader, shot.data(), shot.size());
+  ::close(reader);
+  ASSERT_GT(n, 1024);  // more than the full disk would take
+  EXPECT_EQ(shot.substr(1, 3), "PNG");
+  EXPECT_FALSE(HoldsHiddenFile(dir.path()));
 }
 
 }  // namespace

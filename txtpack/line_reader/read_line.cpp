@@ -47,18 +47,26 @@ class WorkBuffer {
 
 }  // namespace
 
-void ReadLine(LongString& Line, TextReader& Reader, const ReadLineSettings& settings) {
-  Runtime& rt = Reader.runtime();
-  const uint32_t largest = rt::MaxAvail(rt);
-  uint32_t w = largest > 2 * kFullWorkBuffer ? kFullWorkBuffer : largest / 2;
+LineRoom MeasureLineRoom(Runtime& rt, const ReadLineSettings& settings) {
+  LineRoom room;
+  room.largest = rt::MaxAvail(rt);
+  uint32_t w = room.largest > 2 * kFullWorkBuffer ? kFullWorkBuffer : room.largest / 2;
   // The heap hands out whole granules: keep the work buffer small enough that a line of its
   // full size still fits beside it.
-  const uint32_t g = rt::HeapGranularity(rt);
-  if (2 * ((w + g - 1) / g * g) > largest) w = largest / 2 / g * g;
+  room.granularity = rt::HeapGranularity(rt);
+  const uint32_t g = room.granularity;
+  if (2 * ((w + g - 1) / g * g) > room.largest) w = room.largest / 2 / g * g;
   // A line needs room for at least one character, or reading could not move on.
-  w = std::max<uint32_t>(w, 3);
-  const uint32_t max_len = std::min<uint32_t>(w - 2, settings.MaxLineLength == 0 ? 1 : settings.MaxLineLength);
-  WorkBuffer work(rt, w);
+  room.work = std::max<uint32_t>(w, 3);
+  room.max_len = std::min<uint32_t>(room.work - 2, settings.MaxLineLength == 0 ? 1 : settings.MaxLineLength);
+  return room;
+}
+
+void ReadLine(LongString& Line, TextReader& Reader, const ReadLineSettings& settings) {
+  Runtime& rt = Reader.runtime();
+  const LineRoom measured = MeasureLineRoom(rt, settings);
+  const uint32_t max_len = measured.max_len;
+  WorkBuffer work(rt, measured.work);
 
   if (Reader.Pos >= Reader.Size) {
     Line = LongString();

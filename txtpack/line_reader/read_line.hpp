@@ -21,6 +21,18 @@ struct ReadLineSettings {
 // Characters with a code below this end a word: control characters, blank and "!" to "-".
 constexpr uint8_t kBreakLimit = 46;
 
+// What ReadLine takes from the heap for its next line: a work buffer of `work` bytes, measured
+// from the largest free block, and lines of at most `max_len` characters.
+struct LineRoom {
+  uint32_t largest = 0;      // the largest free block before the work buffer is taken
+  uint32_t granularity = 1;  // every heap block is a multiple of this
+  uint32_t work = 0;
+  uint32_t max_len = 0;
+  // The heap size of a block of `size` bytes.
+  uint32_t Rounded(uint32_t size) const { return (size + granularity - 1) / granularity * granularity; }
+};
+LineRoom MeasureLineRoom(Runtime& rt, const ReadLineSettings& settings);
+
 // Reads the next line of Reader into a new string in Line (the caller has released the previous
 // one). Line becomes null when Reader is already at its end. Memory comes from the reader's
 // run-time heap: a work buffer of up to 65535 bytes while the line is built, then exactly the
