@@ -159,6 +159,9 @@ bool WritePng(const Frame& frame, const std::string& path, std::string& error) {
     const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (probe >= 0) ::close(probe);
     if (probe >= 0 || errno == ENOENT) fd = replacement.Begin(path, 0666);
+    // A folder that takes no new file still lets a file we may write be written in place.
+    if (fd < 0 && probe >= 0 && (errno == EACCES || errno == EPERM))
+      fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   } else {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   }
