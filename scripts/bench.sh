@@ -13,8 +13,7 @@ help100=$(default_corpus help 104857600)
 echo "best of $RUNS alternating runs; load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 table_header
 status=0
-"$top/bench/pack_vs_gzip.sh" "$copyright" --row || status=1
-"$top/bench/pack_vs_gzip.sh" "$help10" --row || status=1
+"$top/bench/pack_vs_gzip.sh" "$copyright" "$help10" --row || status=1
 "$top/bench/unpack_vs_gzip.sh" "$copyright" --row || status=1
 "$top/bench/unpack_vs_gzip.sh" "$help10" --row || status=1
 "$top/bench/tabsqz_vs_unexpand.sh" "$help100" --row || status=1

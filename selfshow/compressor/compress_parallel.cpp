@@ -1,6 +1,7 @@
 #include "selfshow/compressor/compress_parallel.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -80,18 +81,23 @@ struct Coder {
   CodeModel model;
   StreamWriter out;
   uint64_t next = 0;  // position of the next item
-  std::vector<const uint32_t*> taken;  // next result of each group
 
   // `total` is the text's length when known, else past every position of the block by more
   // than a match.
   uint16_t Code(const SearchBlock& block, uint64_t total) {
-    taken.resize(block.first.size());
-    for (size_t i = 0; i < taken.size(); ++i) taken[i] = block.results.data() + block.first[i];
+    // The next result of each group, kept here rather than behind the block, so that the
+    // compiler need not read them again after every store.
+    std::array<const uint32_t*, 256> taken;
+    for (size_t i = 0; i < block.first.size(); ++i) taken[i] = block.results.data() + block.first[i];
+    const std::array<uint8_t, 256> owner = block.owner;
     const uint8_t* const text = block.text - block.start;
     for (uint64_t c = block.start; c < block.end; ++c) {
       const uint8_t byte = text[c];
-      const uint32_t result = *taken[block.owner[byte]]++;
+      const uint32_t* const at = taken[owner[byte]]++;
+      // Other cores wrote the results: each group's are fetched well before they are needed.
+      __builtin_prefetch(at + 64);
       if (c != next) continue;
+      const uint32_t result = *at;
       int length = ResultLength(result);
       const uint64_t left = total - c;
       if (static_cast<uint64_t>(length) > left) length = static_cast<int>(left);

@@ -1,6 +1,7 @@
 #include "selfshow/compressor/match_tree.hpp"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace quirn::selfshow {
@@ -38,6 +39,32 @@ inline int Compare(const uint8_t* a, const uint8_t* b, int length, int& higher) 
     }
   }
   return length;
+}
+
+// `b` when `take`, else `a`. The way down a tree goes either way as often, so the choice is
+// made without a branch, which the compiler cannot be told to avoid otherwise.
+template <class T>
+inline T Pick(size_t take, T a, T b) {
+#if defined(__x86_64__)
+  asm("test %[take], %[take]\n\tcmovnz %[b], %[a]" : [a] "+r"(a) : [take] "r"(take), [b] "r"(b) : "cc");
+  return a;
+#else
+  const T mask = T{0} - static_cast<T>(take != 0);
+  return a ^ ((a ^ b) & mask);
+#endif
+}
+
+// Compares two byte-swapped heads: true when they are equal, else `less` tells whether `a` is
+// the lesser. One comparison serves both, which the compiler would otherwise split in two.
+inline bool SameHead(uint64_t a, uint64_t b, bool& less) {
+#if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+  bool equal;
+  asm("cmp %[b], %[a]" : "=@ccb"(less), "=@cce"(equal) : [a] "r"(a), [b] "r"(b));
+  return equal;
+#else
+  less = a < b;
+  return a == b;
+#endif
 }
 
 // Distance back from `r` to `p` on the ring: positions past `r` lie behind the wrap.
@@ -89,78 +116,89 @@ void ClearTrees(MatchTree& tree) {
 
 namespace {
 
-// One insertion's way down its tree.
+// One insertion's way down its tree. String heads are compared byte-swapped, as numbers whose
+// most significant byte is the first: one comparison tells both equal and which is greater.
 struct Walk {
   unsigned r;
-  uint64_t key_head;  // the first 8 bytes of r's string
-  unsigned p;         // node reached
-  int side;           // link of p to follow
-  unsigned next;      // node behind that link
+  uint64_t key;    // the first 8 bytes of r's string, byte-swapped
+  // Nodes and links as full-width numbers, so that an address is one addressing mode.
+  size_t link;  // index in child of the link followed last: 2 p + side for node p
+  size_t next;  // node behind that link
   // The first 8 bytes of next's string, read while p was compared: those of both children
   // are read before the comparison picks one. A link to kNil still reads inside the ring and
   // its mirror; the bytes are then unused.
   uint64_t next_head;
-  int best;
-  unsigned match_pos;  // meaningful once best reaches kMinMatch
+  // The best match so far as its length times 8,192 plus 8,191 less its distance back, so that
+  // the longest and, of equally long ones, the nearest is the greatest.
+  unsigned score;
 };
+
+constexpr int kScoreShift = 13;
+constexpr unsigned kNearMask = (1u << kScoreShift) - 1;
 
 inline void Begin(const MatchTree& t, Walk& w, unsigned r) {
   w.r = r;
-  w.key_head = Head(t.ring + r);
-  w.p = kRingSize + 1 + t.ring[r];
-  w.side = kRight;
-  w.next = t.child[2 * w.p + kRight];
+  w.key = __builtin_bswap64(Head(t.ring + r));
+  w.link = 2 * (kRingSize + 1 + size_t{t.ring[r]}) + kRight;
+  w.next = t.child[w.link];
   w.next_head = Head(t.ring + w.next);
-  w.best = 2;
-  w.match_pos = 0;
+  // Length 2, at a distance that names a ring position.
+  w.score = 2u << kScoreShift | (kNearMask - kRingSize);
 }
 
 // Goes one node further; false once r hangs in the tree or has replaced an equal string.
 // Without kSearch only the tree is kept, not the best match.
 template <bool kSearch>
-inline bool Step(MatchTree& t, Walk& w) {
+[[gnu::always_inline]] inline bool Step(MatchTree& t, Walk& w) {
   const uint8_t* const ring = t.ring;
   if (w.next == kNil) {
-    t.child[2 * w.p + w.side] = static_cast<uint16_t>(w.r);
-    t.parent[w.r] = static_cast<uint16_t>(w.p);
+    t.child[w.link] = static_cast<uint16_t>(w.r);
+    t.parent[w.r] = static_cast<uint16_t>(w.link >> 1);
     t.child[2 * w.r + kLeft] = kNil;
     t.child[2 * w.r + kRight] = kNil;
     return false;
   }
-  const unsigned p = w.p = w.next;
-  const unsigned left = t.child[2 * p + kLeft];
-  const unsigned right = t.child[2 * p + kRight];
+  const size_t p = w.next;
+  const size_t left = t.child[2 * p + kLeft];
+  const size_t right = t.child[2 * p + kRight];
   const uint64_t left_head = Head(ring + left);
   const uint64_t right_head = Head(ring + right);
-  int i;
-  if (__builtin_expect(w.next_head != w.key_head, 1)) {
-    // Byte-swapped, the first differing byte is the most significant one.
-    w.side = __builtin_bswap64(w.next_head) < __builtin_bswap64(w.key_head);
-    i = std::countr_zero(w.next_head ^ w.key_head) >> 3;
+  const uint64_t head = __builtin_bswap64(w.next_head);
+  size_t side;
+  int i = 0;
+  bool less;
+  if (__builtin_expect(!SameHead(head, w.key, less), 1)) {
+    side = less;
+    // The heads differ, so their difference has a leading one bit.
+    if constexpr (kSearch) i = __builtin_clzll(head ^ w.key) >> 3;
   } else {
-    const int outcome = CompareTail(ring, p, w.r);
+    const int outcome = CompareTail(ring, static_cast<unsigned>(p), w.r);
     i = outcome >> 1;
-    w.side = outcome & 1;
+    side = outcome & 1;
     if (i == kMaxMatch) {
-      Replace(t, p, w.r);
-      w.best = kMaxMatch;
-      w.match_pos = p;
+      Replace(t, static_cast<unsigned>(p), w.r);
+      w.score = static_cast<unsigned>(kMaxMatch) << kScoreShift |
+                (kNearMask - DistanceBack(w.r, static_cast<unsigned>(p)));
       return false;
     }
   }
   if constexpr (kSearch) {
-    // Of equally long matches the nearest. The direction, a longer match and a nearer one are
-    // hard to guess, so they are taken without branches.
-    const bool nearer = (w.best >= kMinMatch) & (i == w.best) &
-                        (DistanceBack(w.r, p) < DistanceBack(w.r, w.match_pos));
-    const unsigned take = 0u - static_cast<unsigned>((i > w.best) | nearer);
-    w.best = i > w.best ? i : w.best;
-    w.match_pos ^= (w.match_pos ^ p) & take;
+    const unsigned score = static_cast<unsigned>(i) << kScoreShift |
+                           (kNearMask - DistanceBack(w.r, static_cast<unsigned>(p)));
+    w.score = score > w.score ? score : w.score;
   }
-  const uint64_t pick = uint64_t{0} - static_cast<uint64_t>(w.side);
-  w.next = static_cast<unsigned>(left ^ ((left ^ right) & pick));
-  w.next_head = left_head ^ ((left_head ^ right_head) & pick);
+  w.link = 2 * p + side;
+  w.next = Pick(side, left, right);
+  w.next_head = Pick(side, left_head, right_head);
   return true;
+}
+
+// Hands the walk's best match to the caller.
+inline int Found(MatchTree& t, const Walk& w) {
+  const unsigned back = kNearMask - (w.score & kNearMask);
+  const unsigned pos = w.r + kRingSize - back;
+  t.match_pos = static_cast<uint16_t>(pos >= kRingSize ? pos - kRingSize : pos);
+  return static_cast<int>(w.score >> kScoreShift);
 }
 
 }  // namespace
@@ -170,8 +208,7 @@ int InsertString(MatchTree& t, unsigned r) {
   Begin(t, w, r);
   while (Step<true>(t, w)) {
   }
-  t.match_pos = static_cast<uint16_t>(w.match_pos);
-  return w.best;
+  return Found(t, w);
 }
 
 void InsertOnly(MatchTree& t, unsigned r) {
@@ -198,8 +235,7 @@ int InsertPair(MatchTree& t, unsigned first, unsigned second) {
   }
   while (a_on) a_on = Step<false>(t, a);
   while (b_on) b_on = Step<kSearch>(t, b);
-  if constexpr (kSearch) t.match_pos = static_cast<uint16_t>(b.match_pos);
-  return b.best;
+  return kSearch ? Found(t, b) : 2;
 }
 
 }  // namespace

@@ -17,18 +17,21 @@ struct MatchTree {
   // Left child of slot n at 2n, right child at 2n + 1, so a search step picks its link by
   // index. Slot kNil is scratch; slot kRingSize + 1 + b is the root of first byte b, which
   // uses only its right link.
+  // The ring first: at the structure's own address, it needs no register of its own in the
+  // search loops.
+  uint8_t ring[kRingSize + kMirror];
   uint16_t child[2 * kTreeSlots];
   uint16_t parent[kRingSize + 1];  // kNil: not in a tree; parent[kNil] is scratch
   uint16_t match_pos;              // best match of the last search
-  uint8_t ring[kRingSize + kMirror];
 };
 
 // Empties every tree.
 void ClearTrees(MatchTree& tree);
 
 // Inserts ring position `r` and returns the longest match found among the strings met on the
-// way (2 when none reaches 3 bytes), with its position in match_pos; of equally long ones the
-// nearest behind `r`. A string equal in all 67 bytes is replaced by `r`.
+// way, with its position in match_pos; of equally long ones the nearest behind `r`. When none
+// reaches 3 bytes it returns 2 and match_pos means nothing. A string equal in all 67 bytes is
+// replaced by `r`.
 int InsertString(MatchTree& tree, unsigned r);
 
 // Inserts `r` as InsertString does, for a position whose match is not wanted.

@@ -14,6 +14,9 @@ namespace {
 
 constexpr unsigned kRootOf0 = kRingSize + 1;
 
+// A ring position from one less than twice the ring's size.
+inline unsigned Wrap(unsigned slot) { return slot >= kRingSize ? slot - kRingSize : slot; }
+
 // The search at ring position `r`, as the coder takes it.
 inline uint32_t Searched(MatchTree& tree, unsigned r) {
   const int length = InsertString(tree, r);
@@ -212,7 +215,6 @@ void TreeSearch::Search(Group& g, uint8_t id, uint32_t* out, const SearchBlock& 
   }
   // The ring position of the block's first position.
   const unsigned base = static_cast<unsigned>(start % kRingSize);
-  auto slot = [base](uint32_t step) { return (base + step) % kRingSize; };
   // Brings the ring up to the positions before `end`. Bytes between two of the group's steps
   // are stored in one go: they overwrite only strings that left the dictionary before either.
   auto fill_to = [&](uint64_t end) {
@@ -235,11 +237,23 @@ void TreeSearch::Search(Group& g, uint8_t id, uint32_t* out, const SearchBlock& 
     g.filled = q;
     g.fill_slot = at;
   };
+  // The common case of fill_to: one byte, away from the wrap and the mirror.
+  auto fill_one_to = [&](uint64_t end) {
+    if (end == g.filled + 1 && g.fill_slot >= kMirror && g.fill_slot + 1 < kRingSize) {
+      tree.ring[g.fill_slot] = text[g.filled - start];
+      g.filled = end;
+      ++g.fill_slot;
+    } else {
+      fill_to(end);
+    }
+  };
 
   const uint8_t* const group_of = block.group_of.data() + kHistory;
   // Steps before this one delete nothing: the position they would remove lies before the text.
   const uint32_t first_delete =
       start >= static_cast<uint64_t>(kHistory) ? 0 : static_cast<uint32_t>(kHistory - start);
+  // The ring position of the chunk's first step, and of its first deletion.
+  unsigned chunk_slot = base;
   for (uint32_t from = 0; from < steps; from += 64) {
     const uint32_t n = std::min<uint32_t>(64, steps - from);
     const uint64_t in_block = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
@@ -253,13 +267,14 @@ void TreeSearch::Search(Group& g, uint8_t id, uint32_t* out, const SearchBlock& 
     // trees changes.
     for (uint64_t all = inserts | deletes; all != 0; all &= all - 1) {
       const int j = std::countr_zero(all);
-      const uint32_t step = from + static_cast<uint32_t>(j);
-      if ((deletes >> j) & 1) DeleteString(tree, slot(step + kMirror));
+      const unsigned r = Wrap(chunk_slot + static_cast<unsigned>(j));
+      if ((deletes >> j) & 1) DeleteString(tree, Wrap(r + kMirror));
       if ((inserts >> j) & 1) {
-        fill_to(start + step + kMaxMatch);
-        *out++ = Searched(tree, slot(step));
+        fill_one_to(start + from + static_cast<uint32_t>(j) + kMaxMatch);
+        *out++ = Searched(tree, r);
       }
     }
+    chunk_slot = Wrap(chunk_slot + 64);
   }
   fill_to(block.end + kMirror);
 }
