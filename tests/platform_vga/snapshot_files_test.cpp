@@ -284,6 +284,32 @@ TEST(Vgashot, AFileWeMayWriteInAFolderThatTakesNoNewFileIsWrittenInPlace) {
   EXPECT_TRUE(written == picture) << written.size() << " bytes";
 }
 
+// A sticky folder lets anybody add a file but not put it in place of another's: a picture
+// file of someone else's that we may write is written in place. Set up as the superuser, run
+// as nobody.
+TEST(Vgashot, AnothersFileInAStickyFolderIsWrittenInPlace) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs the superuser and setpriv";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  WriteFile(dir / "s.txt", "fill B800:0 7D0 1F41\n");
+  ASSERT_EQ(test::Run({BinPath("vgashot"), "s.txt", "ref.png"}, dir.path()).exit_code, 0);
+  const std::string picture = ReadFile(dir / "ref.png");
+  const std::string folder = dir / "shared";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+  WriteFile(folder + "/pic.png", "an older picture\n");
+  ASSERT_EQ(::chmod((folder + "/pic.png").c_str(), 0666), 0);
+  const RunResult r = test::Run({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", BinPath("vgashot"),
+                                 "s.txt", "shared/pic.png"},
+                                dir.path());
+  if (r.exit_code == 127 || r.err.find("setpriv") != std::string::npos) GTEST_SKIP() << r.err;
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(ContentOf(folder + "/pic.png") == picture);
+  EXPECT_EQ(StatOf(folder + "/pic.png").st_uid, 0u);
+  EXPECT_FALSE(HoldsHiddenFile(folder));
+}
+
 struct BadScriptCase {
   const char* script;
   const char* message;
