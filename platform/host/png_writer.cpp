@@ -159,6 +159,9 @@ bool WritePng(const Frame& frame, const std::string& path, std::string& error) {
     const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (probe >= 0) ::close(probe);
     if (probe >= 0 || errno == ENOENT) fd = replacement.Begin(path, 0666);
+    // A folder that takes no new file still lets a file we may write be written in place.
+    if (fd < 0 && probe >= 0 && (errno == EACCES || errno == EPERM))
+      fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   } else {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   }
@@ -167,13 +170,30 @@ bool WritePng(const Frame& frame, const std::string& path, std::string& error) {
     return false;
   }
   const std::vector<uint8_t> bytes = EncodePng(frame);
-  bool written = true;
-  for (size_t at = 0; written && at < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-    if (n > 0) at += static_cast<size_t>(n);
-    written = n > 0 || (n < 0 && errno == EINTR);
+  const auto write_all = [&bytes](int to) {
+    bool written = true;
+    for (size_t at = 0; written && at < bytes.size();) {
+      const ssize_t n = ::write(to, bytes.data() + at, bytes.size() - at);
+      if (n > 0) at += static_cast<size_t>(n);
+      written = n > 0 || (n < 0 && errno == EINTR);
+    }
+    return written;
+  };
+  bool written = write_all(fd);
+  bool closed;
+  if (replacement.Active()) {
+    const int committed = written ? replacement.Commit(fd) : -1;
+    closed = committed == 0;
+    // A folder that lets us add a file but not put it in place of another's (a sticky one):
+    // the file we may write is written in place instead.
+    if (committed == EPERM || committed == EACCES) {
+      fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      written = fd >= 0 && write_all(fd);
+      closed = fd >= 0 && ::close(fd) == 0;
+    }
+  } else {
+    closed = ::close(fd) == 0;
   }
-  const bool closed = replacement.Active() ? written && replacement.Commit(fd) == 0 : ::close(fd) == 0;
   if (!written || !closed) {
     if (replacement.Active()) ::close(fd);  // and the replacement goes with it
     error = path + ": write failed";

@@ -73,6 +73,36 @@ TEST(Qpack, CompressesAndDecompressesFiles) {
   EXPECT_EQ(r.out, text);
 }
 
+// A descriptor's name (/dev/stdout, /dev/fd/N) is written in place: its file is the one the
+// descriptor holds, which may be opened for appending or have no name any more.
+TEST(Qpack, ADescriptorsNameIsWrittenThroughTheDescriptor) {
+  const std::string text = WordText(20000, 5);
+  const std::string earlier = "earlier lines\n";
+  struct Case {
+    const char* what;
+    const char* shell;  // $0 is qpack
+    std::string log;    // what log.txt then holds
+    std::string out;    // standard output
+  } cases[] = {
+      {"standard output appended to a log", "\"$0\" d packed /dev/stdout >>log.txt", earlier + text, ""},
+      {"a file left with a descriptor only", "exec 3>gone.txt; rm gone.txt; \"$0\" d packed /dev/fd/3 && cat /dev/fd/3",
+       "", text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "packed", Compress(text));
+    WriteFile(dir / "log.txt", earlier);
+    const RunResult r = test::Run({"/bin/sh", "-c", c.shell, BinPath("qpack")}, dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes";
+    if (!c.log.empty()) {
+      EXPECT_TRUE(ReadFile(dir / "log.txt") == c.log) << ReadFile(dir / "log.txt").size() << " bytes";
+    }
+    EXPECT_FALSE(FileExists(dir / "gone.txt (deleted)"));
+  }
+}
+
 TEST(Qpack, ExplainsItselfAndRefusesBadCommandLines) {
   TempDir dir;
   RunResult r = Qpack(dir, {"--help"});

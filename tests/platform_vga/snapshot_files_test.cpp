@@ -1,5 +1,7 @@
 // Fonts from the Debian console font files, PNG snapshots, and the vgashot tool end to end.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -247,6 +249,65 @@ TEST(Vgashot, AFailedShotLeavesTheDestinationAsItWas) {
     EXPECT_FALSE(HoldsHiddenFile(dir.path()));
     EXPECT_FALSE(FileExists(dir / "gone.png (deleted)"));
   }
+}
+
+// Whether the folder `dir` refuses new files (`on`) or takes them again; false when that cannot
+// be set up here. The superuser's writes pass a folder's mode, so the folder is made immutable.
+bool RefuseNewFiles(const std::string& dir, bool on) {
+  if (::geteuid() != 0) return ::chmod(dir.c_str(), on ? 0555 : 0755) == 0;
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
+// A folder that takes no new file still has its files written, as opening them for writing
+// writes them: the picture goes into the older file in place.
+TEST(Vgashot, AFileWeMayWriteInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  TempDir dir;
+  WriteFile(dir / "s.txt", "fill B800:0 7D0 1F41\n");
+  ASSERT_EQ(test::Run({BinPath("vgashot"), "s.txt", "ref.png"}, dir.path()).exit_code, 0);
+  const std::string picture = ReadFile(dir / "ref.png");
+  const std::string folder = dir / "shots";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  WriteFile(folder + "/pic.png", "an older picture\n");
+  if (!RefuseNewFiles(folder, true)) GTEST_SKIP() << "no folder here refuses new files";
+  const RunResult r = test::Run({BinPath("vgashot"), "s.txt", "shots/pic.png"}, dir.path());
+  const std::string written = ContentOf(folder + "/pic.png");
+  ASSERT_TRUE(RefuseNewFiles(folder, false));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(written == picture) << written.size() << " bytes";
+}
+
+// A sticky folder lets anybody add a file but not put it in place of another's: a picture
+// file of someone else's that we may write is written in place. Set up as the superuser, run
+// as nobody.
+TEST(Vgashot, AnothersFileInAStickyFolderIsWrittenInPlace) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs the superuser and setpriv";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  WriteFile(dir / "s.txt", "fill B800:0 7D0 1F41\n");
+  ASSERT_EQ(test::Run({BinPath("vgashot"), "s.txt", "ref.png"}, dir.path()).exit_code, 0);
+  const std::string picture = ReadFile(dir / "ref.png");
+  const std::string folder = dir / "shared";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+  WriteFile(folder + "/pic.png", "an older picture\n");
+  ASSERT_EQ(::chmod((folder + "/pic.png").c_str(), 0666), 0);
+  const RunResult r = test::Run({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", BinPath("vgashot"),
+                                 "s.txt", "shared/pic.png"},
+                                dir.path());
+  if (r.exit_code == 127 || r.err.find("setpriv") != std::string::npos) GTEST_SKIP() << r.err;
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(ContentOf(folder + "/pic.png") == picture);
+  EXPECT_EQ(StatOf(folder + "/pic.png").st_uid, 0u);
+  EXPECT_FALSE(HoldsHiddenFile(folder));
 }
 
 struct BadScriptCase {

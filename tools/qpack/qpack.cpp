@@ -47,8 +47,13 @@ class File {
     if (!write) {
       file_ = std::fopen(name.c_str(), "rb");
     } else {
-      const int fd = host::ReplacementFile::Replaces(name) ? replacement_.Begin(name, 0666)
-                                                           : ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+      // A descriptor's name (/dev/stdout, /dev/fd/N) leads to the descriptor's file, which may
+      // have no name any more: written in place, behind what it holds, as writing to the
+      // descriptor would write it.
+      const bool descriptor = host::ReplacementFile::ThroughDescriptor(name);
+      const int fd = host::ReplacementFile::Replaces(name) && !descriptor
+                         ? replacement_.Begin(name, 0666)
+                         : ::open(name.c_str(), O_WRONLY | O_CLOEXEC | (descriptor ? O_APPEND : 0));
       if (fd >= 0) {
         file_ = ::fdopen(fd, "wb");
         if (!file_) {
