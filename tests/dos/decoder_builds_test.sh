@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The decoder as the DOS build compiles it (32-bit, the DOS build's flags: DOS_DIR/
-# decoder_instructions) against the host build's (BIN_DIR/decode_stream_host) on the streams of
+# decoder_instructions) against the host build's (HOST_DECODER) on the streams of
 # a few texts: whole, cut short at many places, with single bits flipped, and foreign data. Both
 # must give the same result and the same bytes; a run that does not end within 10 s counts as differing.
-#   decoder_builds_test.sh BIN_DIR DOS_DIR SOURCE_DIR
+#   decoder_builds_test.sh BIN_DIR DOS_DIR SOURCE_DIR HOST_DECODER
 set -uo pipefail
-bin=$1 dos=$2 top=$3
-for f in "$bin/qpack" "$bin/decode_stream_host" "$dos/decoder_instructions"; do
+bin=$1 dos=$2 top=$3 host_decoder=$4
+for f in "$bin/qpack" "$host_decoder" "$dos/decoder_instructions"; do
   [ -x "$f" ] || { echo "decoder_builds: $f is missing"; exit 1; }
 done
 folder=$(mktemp -d)
@@ -21,7 +21,7 @@ compared=0
 # Decodes $1 with both builds; a difference fails the test.
 compare() {
   local by_host by_dos
-  by_host=$(timeout 10 "$bin/decode_stream_host" "$1" "$folder/host.out" 2>&1; echo "exit $?")
+  by_host=$(timeout 10 "$host_decoder" "$1" "$folder/host.out" 2>&1; echo "exit $?")
   by_dos=$(timeout 10 "$dos/decoder_instructions" "$1" "$folder/dos.out" 2>&1; echo "exit $?")
   compared=$((compared + 1))
   if [ "$by_host" != "$by_dos" ] || ! cmp -s "$folder/host.out" "$folder/dos.out"; then
