@@ -1,7 +1,6 @@
 // The own PNG writer against libpng at its defaults (what the snapshots used before) on a few
 // typical screens: the time of each, and as counters the file sizes and ours / libpng's.
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/hardware/vga/vga_render.hpp"
 #include "platform/host/png_writer.hpp"
 #include "platform/machine.hpp"
+#include "tests/platform_vga/png_reader.hpp"
 
 namespace {
 
@@ -76,23 +76,6 @@ const quirn::host::Frame& ScreenFrame(Screen s) {
   return f;
 }
 
-std::vector<uint8_t> Libpng(const quirn::host::Frame& frame) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(frame.width);
-  image.height = static_cast<png_uint_32>(frame.height);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb;
-  rgb.reserve(frame.pixels.size() * 3);
-  for (uint32_t p : frame.pixels)
-    rgb.insert(rgb.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)});
-  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  std::vector<uint8_t> file(size);
-  if (!png_image_write_to_memory(&image, file.data(), &size, 0, rgb.data(), 0, nullptr)) return {};
-  file.resize(size);
-  return file;
-}
-
 void BM_OwnPng(benchmark::State& state) {
   const auto screen = static_cast<Screen>(state.range(0));
   const quirn::host::Frame& frame = ScreenFrame(screen);
@@ -102,7 +85,7 @@ void BM_OwnPng(benchmark::State& state) {
     size = file.size();
     benchmark::DoNotOptimize(file.data());
   }
-  const double theirs = static_cast<double>(Libpng(frame).size());
+  const double theirs = static_cast<double>(quirn::test::LibpngEncode(frame).size());
   state.SetLabel(kScreenNames[screen]);
   state.counters["bytes"] = static_cast<double>(size);
   state.counters["libpng_bytes"] = theirs;
@@ -115,7 +98,7 @@ void BM_Libpng(benchmark::State& state) {
   const quirn::host::Frame& frame = ScreenFrame(screen);
   size_t size = 0;
   for (auto _ : state) {
-    const std::vector<uint8_t> file = Libpng(frame);
+    const std::vector<uint8_t> file = quirn::test::LibpngEncode(frame);
     size = file.size();
     benchmark::DoNotOptimize(file.data());
   }

@@ -8,8 +8,6 @@
 namespace quirn::txtpack {
 
 namespace {
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kBlank = 32;
 constexpr uint8_t kHardBlank = 255;
 }  // namespace
 

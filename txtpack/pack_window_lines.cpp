@@ -15,11 +15,6 @@ namespace quirn::txtpack {
 
 namespace {
 
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kLF = 10;
-constexpr uint8_t kCR = 13;
-constexpr uint8_t kBlank = 32;
-
 #if defined(__SSE2__)
 // `count` bytes of `c` at `out`, stored 16 at a time: up to 15 more may be written behind them.
 inline void Fill(uint8_t* out, uint32_t count, __m128i c) {

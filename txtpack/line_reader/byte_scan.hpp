@@ -14,6 +14,12 @@
 
 namespace quirn::txtpack {
 
+// The bytes that shape a line.
+inline constexpr uint8_t kTab = 9;
+inline constexpr uint8_t kLF = 10;
+inline constexpr uint8_t kCR = 13;
+inline constexpr uint8_t kBlank = 32;
+
 inline uint64_t Load8(const uint8_t* at) {
   uint64_t word;
   std::memcpy(&word, at, 8);

@@ -8,10 +8,6 @@ namespace quirn::txtpack {
 
 namespace {
 
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kLF = 10;
-constexpr uint8_t kCR = 13;
-constexpr uint8_t kBlank = 32;
 constexpr uint32_t kFullWorkBuffer = 65535;
 
 bool IsLineEnd(uint8_t c) { return c == kCR || c == kLF; }

@@ -6,11 +6,6 @@
 
 namespace quirn::txtpack {
 
-namespace {
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kBlank = 32;
-}  // namespace
-
 bool MeasureWindowLines(TextReader& Reader, const ReadLineSettings& settings, WindowLines& lines) {
   if (settings.RawMode) return false;
   const LineRoom heap = MeasureLineRoom(Reader.runtime(), settings);
