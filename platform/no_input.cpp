@@ -1,5 +1,6 @@
 // The rules that keep a program started from the host from waiting for ever for input that
-// cannot come: no window, no terminal, no script events left and standard input at its end.
+// cannot come: no window, no terminal, no script events left and, for a console program,
+// standard input at its end.
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +18,9 @@ bool Machine::InputCanArrive() {
   if (!host_display_ || display_factory_) return true;
   OpenDisplay();
   if (display_->Name() != "headless" || !input_.empty()) return true;
+  // A full-screen program takes its keys from the display alone, and a headless one brings
+  // none: what standard input may still bring reaches only a console program.
+  if (full_screen_) return false;
   return !host::InputAtEnd(STDIN_FILENO);
 }
 

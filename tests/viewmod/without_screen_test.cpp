@@ -84,6 +84,20 @@ TEST(WithoutScreen, NothingToShowOnEndsAtOnce) {
   }
 }
 
+// Keys never come from standard input to a full-screen program, so a pipe that stays open
+// without a word must not keep the viewer waiting; it once did when the pipe was still open as
+// the viewer looked (a caller that closes its end a moment later), and then for ever.
+TEST(WithoutScreen, AQuietPipeOnStandardInputBringsNoKeys) {
+  ViewerFile f(SelfViewingFile("text\r\n"));
+  ASSERT_EQ(::mkfifo((f.dir / "keys").c_str(), 0600), 0);
+  // The shell holds the pipe open for writing and never writes.
+  const RunResult r = test::Run(
+      {"/bin/sh", "-c", "exec 3<>keys; exec setsid timeout --preserve-status -s KILL 30 \"$0\" <keys >/dev/null", f.exe},
+      f.dir.path(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, kNothingToShowOn);
+}
+
 TEST(WithoutScreen, AFileWithoutATextOrWithADamagedOneSaysSo) {
   // The module's own copy carries no text: reported as on a screen, on standard output.
   const RunResult bare = RunDetached({BinPath("quirnm")});
