@@ -50,6 +50,16 @@ TEST(StandardOptions, VersionAloneIsOneLineWithTheSuitesVersion) {
   }
 }
 
+TEST(StandardOptions, AnAnswerThatCannotBeWrittenFails) {
+  for (const Program& p : kPrograms) {
+    for (const char* option : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(p.name) + " " + option);
+      const RunResult r = quirn::test::Run({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", BinPath(p.name), option});
+      EXPECT_NE(r.exit_code, 0);
+    }
+  }
+}
+
 TEST(StandardOptions, TheManualPagesAreNamedInTheHelpOfTheSuitesPrograms) {
   for (const char* name : {"quirncfg", "tabsqz", "switch", "selfshow", "quirnm"}) {
     SCOPED_TRACE(name);

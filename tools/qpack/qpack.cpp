@@ -168,7 +168,8 @@ int QpackMain(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
     std::fputs(kHelpText, out);
     std::fputs(kUsageText, out);
     std::fputs(kExitCodes, out);
-    return kOk;
+    // A full or closed standard output is a write that failed, as for --version.
+    return std::fflush(out) == 0 && !std::ferror(out) ? kOk : kFileError;
   }
   const std::string command = args.empty() ? "" : args[0];
   if (command == "c" && args.size() == 3) {

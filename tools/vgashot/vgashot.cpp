@@ -169,7 +169,8 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
 int VgashotMain(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kHelp, out);
-    return 0;
+    // A full or closed standard output is a write that failed, as for --version.
+    return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
   }
   if (args.size() != 2) {
     std::fputs(kHelp, err);
