@@ -3,6 +3,7 @@
 // RUNS times (default 8), by the BIOS tick count (54.9 ms), to standard output.
 #include <cstdint>
 
+#include "common/fixed_string.hpp"
 #include "real_pc/dos_runtime.hpp"
 #include "real_pc/far_memory.hpp"
 #include "real_pc/real_machine.hpp"
@@ -16,22 +17,6 @@ Machine machine;
 viewmod::ViewerState state;
 
 uint32_t Ticks() { return FarRead32(0x40, 0x6C); }
-
-char* Append(char* out, const char* s) {
-  while (*s) *out++ = *s++;
-  return out;
-}
-
-char* AppendNumber(char* out, uint32_t v) {
-  char digits[10];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (n > 0) *out++ = digits[--n];
-  return out;
-}
 
 // The command tail's words: the file name and the count.
 uint16_t TailWord(uint16_t from, char* out, uint16_t size) {
@@ -78,19 +63,19 @@ int ProgramMain() {
   const uint32_t ticks = Ticks() - start;
   // 1 tick = 65536 / 1193182 s = 54.925 ms; in tenths of a millisecond per load.
   const uint32_t tenths = (ticks * 549254u / 1000u) / runs;
-  char line[120];
-  char* out = Append(line, "LOADTEXT: ");
-  out = AppendNumber(out, state.file.TextSize);
-  out = Append(out, " bytes loaded and decoded ");
-  out = AppendNumber(out, runs);
-  out = Append(out, " times in ");
-  out = AppendNumber(out, ticks);
-  out = Append(out, " ticks: ");
-  out = AppendNumber(out, tenths / 10);
-  out = Append(out, ".");
-  out = AppendNumber(out, tenths % 10);
-  out = Append(out, " ms each\r\n");
-  WriteOut(line, static_cast<uint16_t>(out - line));
+  FixedString<120> line("LOADTEXT: ");
+  char digits[16];
+  line += FormatDecimal(digits, state.file.TextSize);
+  line += " bytes loaded and decoded ";
+  line += FormatDecimal(digits, static_cast<int32_t>(runs));
+  line += " times in ";
+  line += FormatDecimal(digits, static_cast<int32_t>(ticks));
+  line += " ticks: ";
+  line += FormatDecimal(digits, static_cast<int32_t>(tenths / 10));
+  line += '.';
+  line += FormatDecimal(digits, static_cast<int32_t>(tenths % 10));
+  line += " ms each\r\n";
+  WriteOut(line.data(), static_cast<uint16_t>(line.size()));
   return 0;
 }
 
