@@ -96,9 +96,10 @@ uint16_t ServiceCalls::Delete(std::string_view path) {
   return Call(r);
 }
 
-uint16_t ServiceCalls::Read(uint16_t handle, FarPtr buf, uint16_t count, uint16_t& done) {
+// 3Fh and 40h: `count` bytes between the handle and `buf`.
+uint16_t ServiceCalls::Transfer(uint16_t ax, uint16_t handle, FarPtr buf, uint16_t count, uint16_t& done) {
   Registers r;
-  r.ax = 0x3F00;
+  r.ax = ax;
   r.bx = handle;
   r.cx = count;
   r.ds = buf.seg;
@@ -108,16 +109,12 @@ uint16_t ServiceCalls::Read(uint16_t handle, FarPtr buf, uint16_t count, uint16_
   return err;
 }
 
+uint16_t ServiceCalls::Read(uint16_t handle, FarPtr buf, uint16_t count, uint16_t& done) {
+  return Transfer(0x3F00, handle, buf, count, done);
+}
+
 uint16_t ServiceCalls::Write(uint16_t handle, FarPtr buf, uint16_t count, uint16_t& done) {
-  Registers r;
-  r.ax = 0x4000;
-  r.bx = handle;
-  r.cx = count;
-  r.ds = buf.seg;
-  r.dx = buf.off;
-  const uint16_t err = Call(r);
-  done = err ? 0 : r.ax;
-  return err;
+  return Transfer(0x4000, handle, buf, count, done);
 }
 
 uint16_t ServiceCalls::Seek(uint16_t handle, uint8_t method, uint32_t offset, uint32_t& position) {

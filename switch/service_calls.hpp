@@ -62,6 +62,7 @@ class ServiceCalls {
   FarPtr Put(std::string_view s, uint16_t where);
   uint16_t CreateCall(uint8_t function, std::string_view path, uint8_t attr, uint16_t& handle);
   uint16_t Call(Registers& r);
+  uint16_t Transfer(uint16_t ax, uint16_t handle, FarPtr buf, uint16_t count, uint16_t& done);
   // The far pointer a call with `ax` returns in ES:BX.
   FarPtr FarPtrCall(uint16_t ax);
 
