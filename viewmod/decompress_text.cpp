@@ -199,47 +199,81 @@ inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned sto
   for (; node != stop; node = model.Parent(node)) --model.freq[node];
 }
 
+// MoveAboveEqualCounts out of line, so that the loops that call it keep their few values in
+// registers (a 386 has few).
+[[gnu::noinline]] unsigned MoveUp(selfshow::CodeModel& model, unsigned node) {
+  return selfshow::MoveAboveEqualCounts(model, node);
+}
+
+// The model's climb from `node` for a tree in which the nodes from `counted` up to the root have
+// been counted already, as the walk down counts them: climbs only until it reaches one of them,
+// and takes back the count of each that it does not reach.
+//
+// From a counted node up, the climb would count and check exactly as the walk did: a node's move
+// depends on its count and the one above it, and the climb below changes neither (it counts
+// lower nodes and moves nodes of lower counts). Below that, the counted nodes must go back
+// before they can be seen: the climb at a node of count c reads only nodes above it and asks
+// only whether they hold c, so a counted node that lies below it, or holds c (c + 1 with its
+// extra count), goes back first; the others hold more than c either way. Counts rise along both
+// chains, so one compare with the lowest counted node's count tells whether any must go.
+inline void CountUpToCounted(selfshow::CodeModel& model, unsigned node, unsigned counted) {
+  uint16_t* const freq = model.freq;
+  unsigned limit = freq[counted] - 1u;
+  for (;;) {
+    uint16_t* at = freq + node;
+    const unsigned count = *at;
+    if (count >= limit) {
+      do {
+        if (counted == node) return;
+        freq[counted] = static_cast<uint16_t>(limit);
+        counted = model.Parent(counted);
+        limit = freq[counted] - 1u;
+      } while (count >= limit);
+    }
+    if (count == at[1]) at = freq + MoveUp(model, node);
+    *at = static_cast<uint16_t>(count + 1);
+    node = model.Parent(static_cast<unsigned>(at - freq));
+  }
+}
+
 // DecodeSymbol's walk has come to a node at `moving` that must move, with every node above it
 // counted. Where no node below it must move as well, the nodes below are counted on the way down
-// too (as DecodeSymbol counts), `moving` changes places as the model's climb would move it,
-// and only when that takes it out from under its parent the counts above go back and the climb
-// goes on from its new parent. Otherwise the counts go back and the climb starts at the leaf.
+// too (as DecodeSymbol counts) and the climb starts at `moving`; otherwise the counts below go
+// back and the climb starts at the leaf. Either climb ends where it meets the counted nodes.
 [[gnu::noinline]] uint32_t DecodeAfterMove(DecoderState& st, unsigned moving, BitWindow bits) {
   selfshow::CodeModel& model = st.model;
   unsigned place = moving;
   unsigned next = model.son[moving];
+  unsigned climb = moving;
   while (next < kNodeCount) {
     place = next;
     TakeBit(bits, place);
     if (model.freq[place] == model.freq[place + 1]) {
       UncountBelow(model, model.Parent(place), moving);
-      Uncount(model, model.Parent(moving));
       if (model.son[place] < kNodeCount) place = WalkToLeaf(model.son, model.son[place], bits);
-      if (bits == 0) return DecodeSymbolAcrossBlocks(st);
-      st.bits = bits;
-      const uint32_t symbol = model.son[place] - kNodeCount;
-      selfshow::CountUpFrom(model, place);
-      return symbol;
+      next = model.son[place];
+      climb = place;
+      break;
     }
     ++model.freq[place];
     next = model.son[place];
   }
   if (bits == 0) {
-    UncountBelow(model, place, moving);
+    if (climb == moving) UncountBelow(model, place, moving);
     Uncount(model, model.Parent(moving));
     return DecodeSymbolAcrossBlocks(st);
   }
   st.bits = bits;
-  const uint32_t symbol = next - kNodeCount;
-  const unsigned parent = model.Parent(moving);
-  const unsigned now = selfshow::MoveAboveEqualCounts(model, moving);
-  ++model.freq[now];
-  const unsigned new_parent = model.Parent(now);
-  if (new_parent != parent) {
-    Uncount(model, parent);
-    selfshow::CountUpFrom(model, new_parent);
+  const unsigned counted = model.Parent(moving);
+  if (climb == moving) {
+    // No node below moves: `moving` is the first node of the climb, and it moves.
+    climb = MoveUp(model, moving);
+    ++model.freq[climb];
+    climb = model.Parent(climb);
+    if (climb == counted) return next - kNodeCount;
   }
-  return symbol;
+  CountUpToCounted(model, climb, counted);
+  return next - kNodeCount;
 }
 
 // Decodes the next symbol and counts it in the model. The code's bits are taken without a check
