@@ -230,9 +230,12 @@ inline void CountUpToCounted(selfshow::CodeModel& model, unsigned node, unsigned
         limit = freq[counted] - 1u;
       } while (count >= limit);
     }
-    if (count == at[1]) at = freq + MoveUp(model, node);
+    if (count == at[1]) {
+      node = MoveUp(model, node);
+      at = freq + node;
+    }
     *at = static_cast<uint16_t>(count + 1);
-    node = model.Parent(static_cast<unsigned>(at - freq));
+    node = model.Parent(node);
   }
 }
 
