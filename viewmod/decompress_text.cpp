@@ -55,6 +55,16 @@ inline void TakeBit(BitWindow& bits, unsigned& place) {
 #endif
 }
 
+// One more count on a node, as a single instruction in memory on a 386: left to itself the
+// compiler reuses the count it has just compared, and loads, adds and stores.
+inline void CountOne(uint16_t& count) {
+#if defined(__i386__)
+  asm("incw %0" : "+m"(count) : : "cc");
+#else
+  ++count;
+#endif
+}
+
 // A copy of a few bytes known at compile time, as loads and stores in place: the DOS build is
 // freestanding, where a plain memcpy stays a call.
 template <size_t n>
@@ -255,21 +265,22 @@ inline uint32_t DecodeSymbol(DecoderState& st) {
   selfshow::CodeModel& model = st.model;
   if (model.freq[selfshow::kRoot] != selfshow::kMaxCount) {
     BitWindow bits = st.bits;
-    unsigned place;
-    unsigned next = model.son[selfshow::kRoot];
+    // One register serves the walk: the node reached, then its first child; where the window
+    // ran dry the leaf comes back from the leaf table.
+    unsigned node = model.son[selfshow::kRoot];
     ++model.freq[selfshow::kRoot];
     do {
-      place = next;
-      TakeBit(bits, place);
-      if (model.freq[place] == model.freq[place + 1]) return DecodeAfterMove(st, place, bits);
-      ++model.freq[place];
-      next = model.son[place];
-    } while (next < kNodeCount);
+      TakeBit(bits, node);
+      if (model.freq[node] == model.freq[node + 1]) return DecodeAfterMove(st, node, bits);
+      CountOne(model.freq[node]);
+      node = model.son[node];
+    } while (node < kNodeCount);
+    const unsigned symbol = node - kNodeCount;
     if (bits != 0) {
       st.bits = bits;
-      return next - kNodeCount;
+      return symbol;
     }
-    Uncount(model, place);
+    Uncount(model, model.leaf[symbol]);
   }
   // The window ran dry inside the code, or the counts are to be halved first.
   return DecodeSymbolAcrossBlocks(st);
