@@ -355,12 +355,16 @@ inline void CopyRun(uint8_t* to, const uint8_t* source, unsigned distance, int r
     // Each piece reads only bytes from before it. Up to kPiece - 1 bytes past the run are
     // written too: they are either not yet produced, or at least 4,147 bytes back, which no
     // match reaches, or the slack behind the ring.
-    uint8_t* const end = to + run;
-    do {
-      CopyFixed<kPiece>(to, source);
-      to += kPiece;
-      source += kPiece;
-    } while (to < end);
+    // The first piece without a test: most matches fit in it.
+    CopyFixed<kPiece>(to, source);
+    if (run > kPiece) {
+      uint8_t* const end = to + run;
+      do {
+        to += kPiece;
+        source += kPiece;
+        CopyFixed<kPiece>(to, source);
+      } while (to + kPiece < end);
+    }
   } else {
     for (int k = 0; k < run; ++k) to[k] = source[k];
   }
