@@ -315,14 +315,14 @@ inline uint32_t DecodeSymbol(DecoderState& st, BitWindow& bits) {
   TopUp(st, bits);
   st.bits = bits;
   selfshow::CodeModel& model = st.model;
-  if (model.freq[selfshow::kRoot] != selfshow::kMaxCount) {
+  if (model.freq[selfshow::kRoot] != selfshow::kMaxCount) [[likely]] {
     // One register serves the walk: the node reached, then its first child; where the window
     // ran dry the leaf comes back from the leaf table.
     unsigned node = model.son[selfshow::kRoot];
     CountOne(model.freq[selfshow::kRoot]);
     do {
       TakeBit(bits, node);
-      if (model.freq[node] == model.freq[node + 1]) {
+      if (model.freq[node] == model.freq[node + 1]) [[unlikely]] {
         const uint32_t decoded = DecodeAfterMove(st, node, bits);
         bits = st.bits;
         return decoded;
@@ -331,7 +331,7 @@ inline uint32_t DecodeSymbol(DecoderState& st, BitWindow& bits) {
       node = model.son[node];
     } while (node < kNodeCount);
     const unsigned symbol = node - kNodeCount;
-    if (bits != 0) return symbol;
+    if (bits != 0) [[likely]] return symbol;
     Uncount(model, model.leaf[symbol]);
   }
   // The window ran dry inside the code, or the counts are to be halved first.
@@ -364,7 +364,7 @@ inline unsigned TakeDistance(const DecoderState& st, BitWindow& bits) {
 inline uint32_t DecodeDistance(DecoderState& st, BitWindow& bits) {
   if (!Holds(bits, kLongestPosition)) {
     TopUp(st, bits);
-    if (!Holds(bits, kLongestPosition)) {
+    if (!Holds(bits, kLongestPosition)) [[unlikely]] {
       st.bits = bits;
       const uint32_t decoded = DecodeDistanceAcrossBlocks(st);
       bits = st.bits;
@@ -481,10 +481,10 @@ uint16_t DecompressText(void* user_data, selfshow::ReadRoutine read, selfshow::W
   unsigned out = 0;
   for (;;) {
     const uint32_t decoded = DecodeSymbol(st, bits);
-    if (decoded & kFailed) return static_cast<uint16_t>(decoded);
+    if (decoded & kFailed) [[unlikely]] return static_cast<uint16_t>(decoded);
     const int symbol = static_cast<int>(decoded);
     if (symbol < selfshow::kFirstMatchSymbol) {
-      if (out >= kOutputRingSize) {
+      if (out >= kOutputRingSize) [[unlikely]] {
         if (const uint16_t result = HandOver(st)) return result;
         out = 0;
       }
@@ -492,7 +492,7 @@ uint16_t DecompressText(void* user_data, selfshow::ReadRoutine read, selfshow::W
       continue;
     }
     const uint32_t distance = DecodeDistance(st, bits);
-    if (distance & kFailed) return static_cast<uint16_t>(distance);
+    if (distance & kFailed) [[unlikely]] return static_cast<uint16_t>(distance);
     if (distance == selfshow::kEndPosition + 1) break;
     if (const uint16_t result = CopyMatch(st, out, symbol - selfshow::kMatchSymbolBias, distance)) {
       return result;
