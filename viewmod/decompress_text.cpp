@@ -242,7 +242,8 @@ inline void CountUpToCounted(selfshow::CodeModel& model, unsigned node, unsigned
   unsigned limit = freq[counted] - 1u;
   for (;;) {
     uint16_t* at = freq + node;
-    const unsigned count = *at;
+    unsigned count = *at;
+    selfshow::KeepWide(count);
     if (count >= limit) {
       do {
         if (counted == node) return;
