@@ -59,7 +59,8 @@ struct Stats {
   Histogram meet_depth_a;      // ... depth of the first still counted node the climb reaches
   Histogram climb_a, uncount_a;  // ... nodes the merged climb counts / takes back
   Histogram full_a;            // ... nodes the whole-chain way counts plus takes back
-  Histogram meet_depth_b, climb_b, uncount_b, full_b;  // the same with a second mover
+  Histogram meet_depth_b, climb_b, uncount_b, full_b;
+  Histogram between_b, below_second_b;  // nodes between the two movers, below the second  // the same with a second mover
 };
 
 struct Model {
@@ -154,7 +155,17 @@ void Update(Model& model, Stats& st, int symbol, unsigned moves_in_climb) {
   const unsigned parent = m.Parent(moving);
   const unsigned depth_parent = static_cast<unsigned>(depth - first - 1);
   bool second = false;
-  for (int k = first - 1; k >= 0; --k) second |= freq[path[k]] == freq[path[k] + 1];
+  int second_at = -1;
+  for (int k = first - 1; k >= 0; --k) {
+    if (freq[path[k]] == freq[path[k] + 1]) {
+      if (!second) second_at = k;
+      second = true;
+    }
+  }
+  if (second) {
+    st.between_b.Add(static_cast<unsigned>(first - second_at - 1));
+    st.below_second_b.Add(static_cast<unsigned>(second_at));
+  }
   unsigned climbed, uncounted, meet;
   if (!second) {
     for (int k = first - 1; k >= 0; --k) ++freq[path[k]];
@@ -237,6 +248,8 @@ void Report(const char* name, const char* part, const Stats& s) {
   s.uncount_a.Print("nodes taken back before meeting");
   s.full_a.Print("whole chains: taken back + climbed");
   std::printf(" second mover below the first (climb from the leaf):\n");
+  s.between_b.Print("nodes between the two movers");
+  s.below_second_b.Print("nodes below the second mover");
   s.meet_depth_b.Print("depth where the climb meets");
   s.climb_b.Print("nodes climbed before meeting");
   s.uncount_b.Print("nodes taken back before meeting");

@@ -220,10 +220,13 @@ inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned sto
   for (; node != stop; node = model.Parent(node)) --model.freq[node];
 }
 
-// MoveAboveEqualCounts out of line, so that the loops that call it keep their few values in
-// registers (a 386 has few).
+// The climb's step at a node that must move: moves it above the nodes of its count, counts it at
+// its new place and returns the next node up. Out of line, so that the loops that call it keep
+// their few values in registers (a 386 has few).
 [[gnu::noinline]] unsigned MoveUp(selfshow::CodeModel& model, unsigned node) {
-  return selfshow::MoveAboveEqualCounts(model, node);
+  const unsigned now = selfshow::MoveAboveEqualCounts(model, node);
+  ++model.freq[now];
+  return model.Parent(now);
 }
 
 // The model's climb from `node` for a tree in which the nodes from `counted` up to the root have
@@ -242,7 +245,8 @@ inline void CountUpToCounted(selfshow::CodeModel& model, unsigned node, unsigned
   unsigned limit = freq[counted] - 1u;
   for (;;) {
     uint16_t* at = freq + node;
-    const unsigned count = *at;
+    unsigned count = *at;
+    selfshow::KeepWide(count);
     if (count >= limit) {
       do {
         if (counted == node) return;
@@ -253,7 +257,7 @@ inline void CountUpToCounted(selfshow::CodeModel& model, unsigned node, unsigned
     }
     if (count == at[1]) {
       node = MoveUp(model, node);
-      at = freq + node;
+      continue;
     }
     *at = static_cast<uint16_t>(count + 1);
     node = model.Parent(node);
@@ -292,8 +296,6 @@ inline void CountUpToCounted(selfshow::CodeModel& model, unsigned node, unsigned
   if (climb == moving) {
     // No node below moves: `moving` is the first node of the climb, and it moves.
     climb = MoveUp(model, moving);
-    ++model.freq[climb];
-    climb = model.Parent(climb);
     if (climb == counted) return next - kNodeCount;
   }
   CountUpToCounted(model, climb, counted);

@@ -75,6 +75,17 @@ inline unsigned EndOfEqualCounts(CodeModel& model, unsigned first) {
   return l;
 }
 
+// Keeps a value loaded from the 16-bit tables in a full register on a 386, where GCC would
+// otherwise narrow it for a 16-bit compare or store and copy it through the stack for its other
+// uses. Emits nothing.
+inline void KeepWide(unsigned& value) {
+#if defined(__i386__)
+  asm("" : "+r"(value));
+#else
+  (void)value;
+#endif
+}
+
 // The subtree that stood at some other place now hangs at `place`: its root's parent link
 // follows it, in the pair table for an inner node or in the leaf table for a leaf.
 inline void HangAt(CodeModel& model, unsigned subtree, unsigned place) {
@@ -87,11 +98,13 @@ inline void HangAt(CodeModel& model, unsigned subtree, unsigned place) {
 
 // The count at `node` equals the one above it: the node changes places with the highest node of
 // that count (its subtree goes with it) and the place it now has is returned.
-inline unsigned MoveAboveEqualCounts(CodeModel& model, unsigned node) {
+[[gnu::always_inline]] inline unsigned MoveAboveEqualCounts(CodeModel& model, unsigned node) {
   unsigned l = node + 1;
   if (model.freq[l + 1] == model.freq[node]) l = EndOfEqualCounts(model, l);
-  const unsigned i = model.son[node];
-  const unsigned j = model.son[l];
+  unsigned i = model.son[node];
+  unsigned j = model.son[l];
+  KeepWide(i);
+  KeepWide(j);
   model.son[l] = static_cast<uint16_t>(i);
   model.son[node] = static_cast<uint16_t>(j);
   HangAt(model, i, l);
