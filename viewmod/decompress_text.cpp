@@ -74,6 +74,15 @@ inline void CountOne(uint16_t& count) {
 #endif
 }
 
+// `value += n` in memory, likewise.
+inline void AddInPlace(int& value, int n) {
+#if defined(__i386__)
+  asm("addl %1, %0" : "+m"(value) : "ri"(n) : "cc");
+#else
+  value += n;
+#endif
+}
+
 // A copy of a few bytes known at compile time, as loads and stores in place: the DOS build is
 // freestanding, where a plain memcpy stays a call.
 template <size_t n>
@@ -131,7 +140,7 @@ inline void TopUp(DecoderState& st, BitWindow& bits) {
       HalfWindow half;
       CopyFixed<sizeof half>(&half, st.in_buffer + st.in_pos);
       bits = Append(bits, WindowBits(bits), half, kTopUpBits);
-      st.in_pos += static_cast<int>(sizeof half);
+      AddInPlace(st.in_pos, static_cast<int>(sizeof half));
       return;
     }
   }
