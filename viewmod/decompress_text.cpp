@@ -209,6 +209,14 @@ inline unsigned WalkToLeaf(const uint16_t* son, unsigned next, BitWindow& bits) 
   return place;
 }
 
+// The window as it was before a walk from the root to `leaf` that left `bits`: the bit that led
+// to each node is its index's low bit. Where the window ran dry (`bits` 0), the path's bits read
+// as a number are the old window itself, its marker the last 1 taken (zeros follow it).
+[[gnu::noinline]] BitWindow WindowBeforeWalk(const selfshow::CodeModel& model, unsigned leaf, BitWindow bits) {
+  for (unsigned node = leaf; node != selfshow::kRoot; node = model.Parent(node)) bits = bits << 1 | (node & 1);
+  return bits;
+}
+
 // Takes back one count on every node from `node` up to the root.
 void Uncount(selfshow::CodeModel& model, unsigned node) {
   for (; node != 0; node = model.Parent(node)) --model.freq[node];
@@ -298,6 +306,7 @@ inline void CountUpToCounted(selfshow::CodeModel& model, unsigned node, unsigned
   if (bits == 0) {
     if (climb == moving) UncountBelow(model, place, moving);
     Uncount(model, model.Parent(moving));
+    st.bits = WindowBeforeWalk(model, place, bits);
     return DecodeSymbolAcrossBlocks(st);
   }
   st.bits = bits;
@@ -320,11 +329,10 @@ inline void CountUpToCounted(selfshow::CodeModel& model, unsigned node, unsigned
 // above it, which belongs to an ancestor only where it is larger anyway. So the walk counts as it
 // goes, until a node must move.
 //
-// `bits` is the caller's copy of the window. st.bits keeps the window as it was before the
-// symbol for the routines out of line, which start again from there.
+// `bits` is the caller's copy of the window. Where the symbol is read again across the blocks,
+// st.bits is first set to the window as it was before the walk, rebuilt from the leaf reached.
 inline uint32_t DecodeSymbol(DecoderState& st, BitWindow& bits) {
   TopUp(st, bits);
-  st.bits = bits;
   selfshow::CodeModel& model = st.model;
   if (model.freq[selfshow::kRoot] != selfshow::kMaxCount) [[likely]] {
     // One register serves the walk: the node reached, then its first child; where the window
@@ -343,9 +351,12 @@ inline uint32_t DecodeSymbol(DecoderState& st, BitWindow& bits) {
     } while (node < kNodeCount);
     const unsigned symbol = node - kNodeCount;
     if (bits != 0) [[likely]] return symbol;
-    Uncount(model, model.leaf[symbol]);
+    const unsigned leaf = model.leaf[symbol];
+    bits = WindowBeforeWalk(model, leaf, bits);
+    Uncount(model, leaf);
   }
   // The window ran dry inside the code, or the counts are to be halved first.
+  st.bits = bits;
   const uint32_t decoded = DecodeSymbolAcrossBlocks(st);
   bits = st.bits;
   return decoded;
