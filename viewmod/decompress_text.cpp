@@ -99,6 +99,8 @@ struct DecoderState {
   selfshow::ReadRoutine read;
   selfshow::WriteRoutine write;
   void* user_data;
+  // The main loop keeps the window and the ring's fill in registers; these two carry them into
+  // and out of the routines out of line.
   BitWindow bits;     // upcoming stream bits, the next one in bit 0, then the marker
   bool handed_over;   // the ring has been handed over once: every match reaches only text
   int in_pos;         // next byte of in_buffer not yet taken into `bits`
