@@ -1,9 +1,10 @@
 // The updates of the adaptive code in which a node moves, as a decoder that counts on its way
 // down meets them: where on the path the first node that must move sits, whether another one
 // below it must move too, how far the moved node's new parent chain runs apart from the old one
-// before the climb from the new parent reaches a node still counted by the walk, and how long the
-// runs of equal counts are that a move searches. Every update is also run by the library's
-// UpdateModel on a second model, and the two must stay the same.
+// before the climb from the new parent reaches a node still counted by the walk, how long the
+// runs of equal counts are that a move searches, and how often the model's guess of a run's end
+// holds. The climb that stops where it meets the counted nodes runs here on one model and the
+// library's UpdateModel on a second one, and the two must stay the same.
 // Usage: code_tree_moves TEXT...
 #include <cstdio>
 #include <cstring>

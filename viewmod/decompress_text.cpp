@@ -239,13 +239,23 @@ inline void UncountBelow(selfshow::CodeModel& model, unsigned node, unsigned sto
   for (; node != stop; node = model.Parent(node)) --model.freq[node];
 }
 
-// The climb's step at a node that must move: moves it above the nodes of its count, counts it at
-// its new place and returns the next node up. Out of line, so that the loops that call it keep
-// their few values in registers (a 386 has few).
-[[gnu::noinline]] unsigned MoveUp(selfshow::CodeModel& model, unsigned node) {
-  const unsigned now = selfshow::MoveAboveEqualCounts(model, node);
+// MoveUp for a node whose count the two nodes above it share: the end of their run is searched
+// for, which needs more registers than the common case.
+[[gnu::noinline]] unsigned MoveUpFar(selfshow::CodeModel& model, unsigned node) {
+  const unsigned now = selfshow::EndOfEqualCounts(model, node + 1);
+  selfshow::ExchangeSubtrees(model, node, now);
   ++model.freq[now];
   return model.Parent(now);
+}
+
+// The climb's step at a node that must move: moves it above the nodes of its count, counts it at
+// its new place and returns the next node up. Out of line, so that the loops that call it keep
+// their few values in registers (a 386 has few); mostly just the node above holds the count.
+[[gnu::noinline]] unsigned MoveUp(selfshow::CodeModel& model, unsigned node) {
+  if (model.freq[node + 2] == model.freq[node]) return MoveUpFar(model, node);
+  selfshow::ExchangeSubtrees(model, node, node + 1);
+  ++model.freq[node + 1];
+  return model.Parent(node + 1);
 }
 
 // The model's climb from `node` for a tree in which the nodes from `counted` up to the root have
@@ -278,7 +288,7 @@ inline void CountUpToCounted(selfshow::CodeModel& model, unsigned node, unsigned
       node = MoveUp(model, node);
       continue;
     }
-    *at = static_cast<uint16_t>(count + 1);
+    ++*at;
     node = model.Parent(node);
   }
 }

@@ -96,11 +96,8 @@ inline void HangAt(CodeModel& model, unsigned subtree, unsigned place) {
   }
 }
 
-// The count at `node` equals the one above it: the node changes places with the highest node of
-// that count (its subtree goes with it) and the place it now has is returned.
-[[gnu::always_inline]] inline unsigned MoveAboveEqualCounts(CodeModel& model, unsigned node) {
-  unsigned l = node + 1;
-  if (model.freq[l + 1] == model.freq[node]) l = EndOfEqualCounts(model, l);
+// The subtrees at `node` and at `l` change places; the parent links of the two places stay.
+[[gnu::always_inline]] inline void ExchangeSubtrees(CodeModel& model, unsigned node, unsigned l) {
   unsigned i = model.son[node];
   unsigned j = model.son[l];
   KeepWide(i);
@@ -109,6 +106,14 @@ inline void HangAt(CodeModel& model, unsigned subtree, unsigned place) {
   model.son[node] = static_cast<uint16_t>(j);
   HangAt(model, i, l);
   HangAt(model, j, node);
+}
+
+// The count at `node` equals the one above it: the node changes places with the highest node of
+// that count (its subtree goes with it) and the place it now has is returned.
+[[gnu::always_inline]] inline unsigned MoveAboveEqualCounts(CodeModel& model, unsigned node) {
+  unsigned l = node + 1;
+  if (model.freq[l + 1] == model.freq[node]) l = EndOfEqualCounts(model, l);
+  ExchangeSubtrees(model, node, l);
   return l;
 }
 
