@@ -284,7 +284,8 @@ TEST_F(WindowTest, WheelNotchesAreTapsOfUpAndDown) {
   const auto pressed = std::chrono::steady_clock::now();
   EXPECT_EQ(PollUntil("E0 50"), "E0 50");
   EXPECT_EQ(PollUntil("E0 D0"), "E0 D0");
-  EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(kWheelTapMillis));
+  // The hold is counted on a clock of whole milliseconds, so it may end up to one short.
+  EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(kWheelTapMillis - 1));
   ASSERT_TRUE(Xdotool("click --repeat 2 --delay 1 4"));
   EXPECT_EQ(PollUntil("E0 C8 E0 48 E0 C8"), "E0 48 E0 C8 E0 48 E0 C8");
 }
