@@ -1,7 +1,6 @@
 #include "platform/host/replacement_file.hpp"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -189,28 +188,10 @@ int ReplacementFile::Begin(const std::string& destination, unsigned new_mode) {
   return fd;
 }
 
-namespace {
-
-// Puts the file `from` in the place of `to`. Over an existing file the two names are exchanged
-// and the old file, now under `from`, is removed: a plain rename over a file makes ext4 write
-// out the whole new file first and wait for the old one's writes still under way, which for a
-// large output cost more than writing it. Where the exchange is not to be had (no file there,
-// or a file system without it), and where `to` turned out to be something a file cannot
-// replace, such as a folder, rename does it and gives the answer.
-int PutInPlace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-    if (::unlink(from.c_str()) == 0) return 0;
-    ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
-  }
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-}  // namespace
-
 int ReplacementFile::Commit(int fd) {
   if (!Active()) return EBADF;
   int err = fd < 0 || ::close(fd) == 0 || errno == EINTR ? 0 : errno;
-  if (!err) err = PutInPlace(temp_, target_);
+  if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
   if (err) {
     Discard();
     return err;
