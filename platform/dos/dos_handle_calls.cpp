@@ -42,6 +42,22 @@ int OpenFlags(Access access) {
   }
 }
 
+// Writes all of `buf` to `fd` unless the disk fills up, which shows as a short write, as on DOS.
+uint16_t WriteAll(int fd, std::span<const uint8_t> buf, uint32_t& done) {
+  size_t put = 0;
+  while (put < buf.size()) {
+    const ssize_t n = ::write(fd, buf.data() + put, buf.size() - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (put || errno == ENOSPC || errno == EDQUOT) break;
+      return FromErrno(errno);
+    }
+    put += static_cast<size_t>(n);
+  }
+  done = static_cast<uint32_t>(put);
+  return kOk;
+}
+
 }  // namespace
 
 DosServices::DosServices(const Settings& settings, OutputSink& console)
@@ -214,6 +230,8 @@ uint16_t DosServices::Write(Handle h, std::span<const uint8_t> buf, uint32_t& do
     done = static_cast<uint32_t>(impl_->console.Write(buf));
     return kOk;
   }
+  // Only a cut and the room left on a full disk depend on the file's size and position.
+  if (!buf.empty() && !impl_->faults.disk_room) return WriteAll(e->fd, buf, done);
   struct stat st {};
   if (::fstat(e->fd, &st) != 0) return FromErrno(errno);
   const off_t pos = S_ISREG(st.st_mode) ? ::lseek(e->fd, 0, SEEK_CUR) : 0;
@@ -233,19 +251,7 @@ uint16_t DosServices::Write(Handle h, std::span<const uint8_t> buf, uint32_t& do
     if (buf.empty()) return kOk;
     if (std::min(end, limit) > size) impl_->TakeRoom(std::min(end, limit) - size);
   }
-  size_t put = 0;
-  while (put < buf.size()) {
-    const ssize_t n = ::write(e->fd, buf.data() + put, buf.size() - put);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      // A full disk shows as a short write, as on DOS.
-      if (put || errno == ENOSPC || errno == EDQUOT) break;
-      return FromErrno(errno);
-    }
-    put += static_cast<size_t>(n);
-  }
-  done = static_cast<uint32_t>(put);
-  return kOk;
+  return WriteAll(e->fd, buf, done);
 }
 
 uint16_t DosServices::Seek(Handle h, int32_t offset, SeekFrom from, uint32_t& new_pos) {

@@ -2,26 +2,6 @@
 
 namespace quirn::selfshow {
 
-unsigned EndOfEqualCounts(const CodeModel& model, unsigned first) {
-  const uint16_t* const freq = model.freq;
-  const uint16_t count = freq[first];
-  // The counts are in order, so the nodes of one count are one run: its end is found in growing
-  // steps and then by halving, as runs of hundreds of unused symbols' leaves are common at the
-  // start of a text. The sentinel's count ends every run.
-  unsigned l = first + 1;
-  unsigned past = l + 1;  // freq[l] == count; past: the first node not known to be in the run
-  for (unsigned step = 2; freq[past] == count; step <<= 1) {
-    l = past;
-    past = l + step < kNodeCount ? l + step : kNodeCount;
-  }
-  while (past - l > 1) {
-    const unsigned middle = (l + past) >> 1;
-    if (freq[middle] == count) l = middle;
-    else past = middle;
-  }
-  return l;
-}
-
 void StartModel(CodeModel& model) {
   for (int s = 0; s < kSymbolCount; ++s) {
     model.freq[s] = 1;
@@ -35,6 +15,7 @@ void StartModel(CodeModel& model) {
   }
   model.freq[kNodeCount] = 0xFFFF;
   model.pair_parent[kRoot >> 1] = 0;
+  for (uint16_t& guess : model.run_end) guess = 0;
 }
 
 void Rescale(CodeModel& model) {

@@ -21,12 +21,18 @@ inline constexpr uint16_t kMaxCount = 0x8000;
 inline constexpr int kFirstMatchSymbol = 256;
 inline constexpr int kMatchSymbolBias = 253;  // match length = symbol - 253
 inline constexpr int kEndPosition = 4095;
+// Counts below this keep a guess of where their run of nodes ends.
+inline constexpr unsigned kGuessedCounts = 32;
 
 struct CodeModel {
   uint16_t freq[kNodeCount + 1];  // freq[T] is the sentinel 0xFFFF that stops upward scans
   uint16_t son[kNodeCount];       // inner node: its first child; leaf: symbol + T
   uint16_t pair_parent[(kNodeCount + 1) / 2];  // parent of nodes 2k and 2k+1; the root's is 0
   uint16_t leaf[kSymbolCount];                 // node that holds symbol s
+  // For a count below kGuessedCounts: the place the last search for the end of that count's
+  // nodes found, less one (the node found there has just been counted up). Only a guess, checked
+  // before use: other nodes of the count may have been counted up since.
+  uint16_t run_end[kGuessedCounts];
 
   uint16_t Parent(int node) const { return pair_parent[node >> 1]; }
 };
@@ -37,31 +43,77 @@ void StartModel(CodeModel& model);
 // ascending symbol order), then halves every node's count. The tree keeps its shape.
 void Rescale(CodeModel& model);
 
-// The last node of the run of nodes of equal count that goes on past `first` + 1; out of line,
-// as most runs end at once.
-unsigned EndOfEqualCounts(const CodeModel& model, unsigned first);
+// The last node of the run of nodes of equal count that goes on past `first` + 1, which is then
+// counted up by the caller.
+inline unsigned EndOfEqualCounts(CodeModel& model, unsigned first) {
+  const uint16_t* const freq = model.freq;
+  const unsigned count = freq[first];
+  // Small counts come in long runs at the start of a text, and the run a search finds has
+  // mostly not changed by the next search for the same count, but for its last node.
+  if (count < kGuessedCounts) {
+    const unsigned guess = model.run_end[count];
+    if (freq[guess] == count && freq[guess + 1] != count) {
+      model.run_end[count] = static_cast<uint16_t>(guess - 1);
+      return guess;
+    }
+  }
+  // The counts are in order, so the nodes of one count are one run: its end is found in growing
+  // steps and then by halving, as runs of hundreds of unused symbols' leaves are common at the
+  // start of a text. The sentinel's count ends every run.
+  unsigned l = first + 1;
+  unsigned past = l + 1;  // freq[l] == count; past: the first node not known to be in the run
+  for (unsigned step = 2; freq[past] == count; step <<= 1) {
+    l = past;
+    past = l + step < kNodeCount ? l + step : kNodeCount;
+  }
+  while (past - l > 1) {
+    const unsigned middle = (l + past) >> 1;
+    if (freq[middle] == count) l = middle;
+    else past = middle;
+  }
+  if (count < kGuessedCounts) model.run_end[count] = static_cast<uint16_t>(l - 1);
+  return l;
+}
+
+// Keeps a value loaded from the 16-bit tables in a full register on a 386, where GCC would
+// otherwise narrow it for a 16-bit compare or store and copy it through the stack for its other
+// uses. Emits nothing.
+inline void KeepWide(unsigned& value) {
+#if defined(__i386__)
+  asm("" : "+r"(value));
+#else
+  (void)value;
+#endif
+}
 
 // The subtree that stood at some other place now hangs at `place`: its root's parent link
 // follows it, in the pair table for an inner node or in the leaf table for a leaf.
-inline void HangAt(CodeModel& model, uint16_t subtree, uint16_t place) {
+inline void HangAt(CodeModel& model, unsigned subtree, unsigned place) {
   if (subtree < kNodeCount) {
-    model.pair_parent[subtree >> 1] = place;
+    model.pair_parent[subtree >> 1] = static_cast<uint16_t>(place);
   } else {
-    model.leaf[subtree - kNodeCount] = place;
+    model.leaf[subtree - kNodeCount] = static_cast<uint16_t>(place);
   }
+}
+
+// The subtrees at `node` and at `l` change places; the parent links of the two places stay.
+[[gnu::always_inline]] inline void ExchangeSubtrees(CodeModel& model, unsigned node, unsigned l) {
+  unsigned i = model.son[node];
+  unsigned j = model.son[l];
+  KeepWide(i);
+  KeepWide(j);
+  model.son[l] = static_cast<uint16_t>(i);
+  model.son[node] = static_cast<uint16_t>(j);
+  HangAt(model, i, l);
+  HangAt(model, j, node);
 }
 
 // The count at `node` equals the one above it: the node changes places with the highest node of
 // that count (its subtree goes with it) and the place it now has is returned.
-inline unsigned MoveAboveEqualCounts(CodeModel& model, unsigned node) {
+[[gnu::always_inline]] inline unsigned MoveAboveEqualCounts(CodeModel& model, unsigned node) {
   unsigned l = node + 1;
   if (model.freq[l + 1] == model.freq[node]) l = EndOfEqualCounts(model, l);
-  const uint16_t i = model.son[node];
-  const uint16_t j = model.son[l];
-  HangAt(model, i, static_cast<uint16_t>(l));
-  HangAt(model, j, static_cast<uint16_t>(node));
-  model.son[l] = i;
-  model.son[node] = j;
+  ExchangeSubtrees(model, node, l);
   return l;
 }
 

@@ -15,6 +15,8 @@ source "$top/bench/dos/longest_text.sh"
 longest_text "$folder/longest.txt" || exit 1
 cp "$top/README.md" "$folder/readme.txt"
 printf 'A short text, a short text, a short text.\r\n' >"$folder/short.txt"
+# Letters at random, nearly all literals: more than 32,767 symbols, so the counts are halved.
+awk 'BEGIN { srand(7); for (i = 0; i < 60000; i++) printf "%c", 97 + int(rand() * 26) }' >"$folder/letters.txt"
 status=0
 compared=0
 
@@ -38,7 +40,7 @@ flip() {
   printf "$(printf '\\%03o' $((byte ^ (1 << $3))))" | dd of="$4" bs=1 seek="$2" conv=notrunc status=none
 }
 
-for text in longest readme short; do
+for text in longest readme short letters; do
   "$bin/qpack" c "$folder/$text.txt" "$folder/$text.q" >/dev/null || { echo "qpack c failed on $text"; exit 1; }
   stream=$folder/$text.q
   size=$(stat -c %s "$stream")

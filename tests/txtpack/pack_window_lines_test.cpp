@@ -69,5 +69,29 @@ TEST_F(PackWindowLinesTest, WritesWhatReadLineAndPackLineWrite) {
   }
 }
 
+// A run of blanks is packed only where a TAB stands for two blanks or more, and the quick way
+// looks only there and at TABs: runs of every length from every column, alone or with a TAB in
+// or behind them, on lines that start at every place of the window's 64-byte blocks.
+TEST_F(PackWindowLinesTest, PacksEveryRunFromEveryColumnAsPackLineDoes) {
+  for (const std::string tail : {"x", "\tx", " \t x", "", " "}) {
+    std::string in;
+    for (uint32_t column = 0; column < 20; ++column) {
+      for (uint32_t blanks = 1; blanks <= 19; ++blanks) {
+        // A short first line moves the next one's start through the block.
+        in += std::string((column + blanks) % 64, 'a') + "\n";
+        in += std::string(column, 'b') + std::string(blanks, ' ') + tail + " y" + std::string(blanks, ' ') + "z\n";
+      }
+    }
+    test::WriteFile(dir / "in.txt", in);
+    auto mm = MakeMachine();
+    for (const uint8_t level : {1, 2}) {
+      quick_calls = 0;
+      const std::string by_lines = Pack(*mm, 16384, level, false, "LINES.TXT");
+      EXPECT_EQ(Pack(*mm, 16384, level, true, "QUICK.TXT"), by_lines) << "tail \"" << tail << "\" level " << int{level};
+      EXPECT_GT(quick_calls, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quirn::txtpack
