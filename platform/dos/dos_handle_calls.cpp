@@ -82,12 +82,24 @@ static uint16_t OpenInto(HandleTable& handles, const Location& loc, Access acces
       e.kind = HandleEntry::Kind::kHost;
       e.fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
       break;
-    case Device::kNone:
+    case Device::kNone: {
       e.kind = HandleEntry::Kind::kHost;
-      e.fd = ::open(host.c_str(), OpenFlags(access) | flags | O_CLOEXEC, mode);
+      // A named FIFO read again takes the reader its last close parked (see HandleTable); one
+      // opened for writing first lets the parked readers go, so that it meets the real ones.
+      // A pipe reached through a descriptor's name is left as it is.
+      struct stat st {};
+      const bool fifo = !(flags & O_CREAT) && ::stat(host.c_str(), &st) == 0 && S_ISFIFO(st.st_mode) &&
+                        !host::ReplacementFile::ThroughDescriptor(host);
+      if (fifo && access == Access::kRead)
+        e.fd = handles.TakeParked(st.st_dev, st.st_ino);
+      else if (fifo)
+        handles.DropParked(st.st_dev, st.st_ino);
+      if (e.fd < 0) e.fd = ::open(host.c_str(), OpenFlags(access) | flags | O_CLOEXEC, mode);
+      e.park = fifo && access == Access::kRead;
       e.drive = loc.drive;
       e.name = DosForm(loc.drive, loc.parts);
       break;
+    }
   }
   if (e.kind == HandleEntry::Kind::kHost && e.fd < 0) return FromErrno(errno);
   if (const uint16_t err = handles.Set(static_cast<Handle>(slot), std::move(e))) return err;

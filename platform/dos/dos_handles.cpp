@@ -1,9 +1,13 @@
 #include "platform/dos/dos_handles.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 
 namespace quirn::dos {
 
@@ -37,6 +41,7 @@ HandleTable::~HandleTable() {
     if (e.kind == HandleEntry::Kind::kHost) ::close(e.fd);
     e.replacement.Discard();
   }
+  for (const Parked& p : parked_) ::close(p.fd);
 }
 
 int HandleTable::EntryOf(Handle h) const {
@@ -106,6 +111,7 @@ uint16_t HandleTable::Release(Handle h, bool discard) {
   }
   const bool host = e.kind == HandleEntry::Kind::kHost;
   const int fd = e.fd;
+  const bool park = e.park;
   host::ReplacementFile replacement = std::move(e.replacement);
   e = HandleEntry{};
   if (host && replacement.Active() && !discard) {
@@ -113,8 +119,40 @@ uint16_t HandleTable::Release(Handle h, bool discard) {
     return kOk;
   }
   replacement.Discard();
+  if (host && park && parked_.size() < kMaxParked) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+      parked_.push_back({st.st_dev, st.st_ino, fd});
+      return kOk;
+    }
+  }
   if (host && ::close(fd) != 0 && errno != EINTR) return FromErrno(errno);
   return kOk;
+}
+
+int HandleTable::TakeParked(dev_t dev, ino_t ino) {
+  for (size_t i = 0; i < parked_.size(); ++i) {
+    if (parked_[i].dev != dev || parked_[i].ino != ino) continue;
+    const int fd = parked_[i].fd;
+    parked_.erase(parked_.begin() + static_cast<std::ptrdiff_t>(i));
+    // Hang-up without data: every writer has gone and nothing is left, so this reader would
+    // only see the end; a fresh open waits for the next writer instead.
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) && !(p.revents & POLLIN)) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  return -1;
+}
+
+void HandleTable::DropParked(dev_t dev, ino_t ino) {
+  std::erase_if(parked_, [&](const Parked& p) {
+    if (p.dev != dev || p.ino != ino) return false;
+    ::close(p.fd);
+    return true;
+  });
 }
 
 bool HandleTable::DiscardReplacementOf(const std::string& target) {

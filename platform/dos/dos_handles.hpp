@@ -6,6 +6,14 @@
 // sink); 3 (AUX) and 4 (PRN) refer to /dev/null, so the first file opened gets handle 5 as on
 // DOS. A duplicate names the same system file entry, so it shares the file position; the host
 // descriptor is closed when the last handle naming the entry is closed.
+//
+// A named FIFO read by a program is the exception: its descriptor is parked when the last handle
+// is closed, and the next open of the same FIFO for reading takes it. A program that opens its
+// input, closes it and opens it again (to learn its size, say) would otherwise leave a moment
+// without a reader, in which the writer fails and goes; the second open would then wait for a
+// writer that never comes. Parked descriptors are closed when the table ends.
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -26,6 +34,7 @@ struct HandleEntry {
   std::string name;  // full DOS name of a file, for the fault settings
   uint16_t refs = 0;  // handles that name the entry
   bool inherit = true;  // passed on to child processes (open mode bit 7 clear)
+  bool park = false;    // a named FIFO open for reading: parked, not closed, by the last close
   // A file created over a regular file (or a new one) is written under a new name and takes
   // the name when its last handle is closed; until then the old file stays as it was.
   host::ReplacementFile replacement;
@@ -81,7 +90,23 @@ class HandleTable {
   // Counts one more user of an entry whose handle lives elsewhere (a copied table).
   void AddRef(uint8_t index);
 
+  // The parked descriptor of the FIFO `dev`/`ino`, now the caller's, or -1. One whose writers
+  // have all gone and left nothing to read is closed instead: a new open waits for the next
+  // writer, as it did before the FIFO was first opened.
+  int TakeParked(dev_t dev, ino_t ino);
+  // Closes the parked descriptors of the FIFO `dev`/`ino`: an open for writing meets the
+  // readers the FIFO really has.
+  void DropParked(dev_t dev, ino_t ino);
+
  private:
+  struct Parked {
+    dev_t dev;
+    ino_t ino;
+    int fd;
+  };
+  static constexpr size_t kMaxParked = 16;  // beyond these a FIFO is closed as any file
+
+
   class OwnTable final : public JobFileTable {
    public:
     OwnTable();
@@ -96,6 +121,7 @@ class HandleTable {
   };
 
   std::vector<HandleEntry> files_;
+  std::vector<Parked> parked_;
   OwnTable own_;
   JobFileTable* jft_ = &own_;
 };
