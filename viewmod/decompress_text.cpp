@@ -219,9 +219,13 @@ inline unsigned WalkToLeaf(const uint16_t* son, unsigned next, BitWindow& bits) 
   return bits;
 }
 
-// Takes back one count on every node from `node` up to the root.
+// Takes back one count on every node from `node` up to the root. Node 0 holds a leaf like any
+// other: only the root's parent link 0 ends the climb.
 void Uncount(selfshow::CodeModel& model, unsigned node) {
-  for (; node != 0; node = model.Parent(node)) --model.freq[node];
+  do {
+    --model.freq[node];
+    node = model.Parent(node);
+  } while (node != 0);
 }
 
 // DecodeSymbol one bit at a time, reading further blocks where the window runs dry, and the
