@@ -219,13 +219,10 @@ inline unsigned WalkToLeaf(const uint16_t* son, unsigned next, BitWindow& bits) 
   return bits;
 }
 
-// Takes back one count on every node from `node` up to the root. Node 0 holds a leaf like any
-// other: only the root's parent link 0 ends the climb.
+// Takes back one count on every node from the inner node `node` up to the root: the root's
+// parent link 0 ends the climb, so a leaf, which may be node 0, is not taken here.
 void Uncount(selfshow::CodeModel& model, unsigned node) {
-  do {
-    --model.freq[node];
-    node = model.Parent(node);
-  } while (node != 0);
+  for (; node != 0; node = model.Parent(node)) --model.freq[node];
 }
 
 // DecodeSymbol one bit at a time, reading further blocks where the window runs dry, and the
@@ -369,7 +366,8 @@ inline uint32_t DecodeSymbol(DecoderState& st, BitWindow& bits) {
     if (bits != 0) [[likely]] return symbol;
     const unsigned leaf = model.leaf[symbol];
     bits = WindowBeforeWalk(model, leaf, bits);
-    Uncount(model, leaf);
+    --model.freq[leaf];
+    Uncount(model, model.Parent(leaf));
   }
   // The window ran dry inside the code, or the counts are to be halved first.
   st.bits = bits;
