@@ -87,9 +87,7 @@ inline void AddInPlace(int& value, int n) {
 // counts, a fixed distance before it, and add that in a separate instruction on every level of
 // the walk, each of which waits for the load before it. Emits nothing.
 inline const uint16_t* SeparateBase(const uint16_t* table) {
-#if !defined(__i386__)
   asm("" : "+r"(table));
-#endif
   return table;
 }
 
@@ -358,9 +356,10 @@ inline uint32_t DecodeSymbol(DecoderState& st, BitWindow& bits) {
   selfshow::CodeModel& model = st.model;
   if (model.freq[selfshow::kRoot] != selfshow::kMaxCount) [[likely]] {
     // One register serves the walk: the node reached, then its first child; where the window
-    // ran dry the leaf comes back from the leaf table.
-    const uint16_t* const son = SeparateBase(model.son);
-    unsigned node = son[selfshow::kRoot];
+    // ran dry the leaf comes back from the leaf table. On the host the walk reads the first
+    // children through a base of their own; for a 386, GCC's code is best from the model's.
+    [[maybe_unused]] const uint16_t* const son = SeparateBase(model.son);
+    unsigned node = model.son[selfshow::kRoot];
     CountOne(model.freq[selfshow::kRoot]);
     do {
       TakeBit(bits, node);
@@ -370,7 +369,11 @@ inline uint32_t DecodeSymbol(DecoderState& st, BitWindow& bits) {
         return decoded;
       }
       CountOne(model.freq[node]);
-      node = son[node];
+      if constexpr (kWindowBits == 64) {
+        node = son[node];
+      } else {
+        node = model.son[node];
+      }
     } while (node < kNodeCount);
     const unsigned symbol = node - kNodeCount;
     if (bits != 0) [[likely]] return symbol;
