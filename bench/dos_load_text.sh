@@ -5,7 +5,7 @@
 #   bench/dos_load_text.sh [BUILD_DIR]   (default: build/, after `make dos`)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=$(realpath "${1:-$top/build}")  # absolute: the runs below start in a scratch folder
 for f in "$build/bin/selfshow-dos" "$build/dos/LOADTEXT.EXE"; do
   [ -e "$f" ] || { echo "dos_load_text: $f is missing (make dos)"; exit 1; }
 done
