@@ -111,6 +111,7 @@ struct HandStream {
   selfshow::StreamWriter writer;
   selfshow::CodeModel model;
   int longest_code = 0;
+  size_t bits = 0;  // bits written so far
 
   HandStream() {
     selfshow::StartOutput(writer, WritePipe, &pipe);
@@ -118,10 +119,12 @@ struct HandStream {
   }
   void Symbol(int s) {
     longest_code = std::max(longest_code, selfshow::CodeLength(model, s));
+    bits += static_cast<size_t>(selfshow::CodeLength(model, s));
     ASSERT_EQ(selfshow::EncodeSymbol(writer, model, s), 0);
   }
   void Match(int length, unsigned d) {
     Symbol(length + 253);
+    bits += selfshow::kPositionCode[d >> 6].length + 6u;
     ASSERT_EQ(selfshow::EncodePosition(writer, d), 0);
   }
   std::string Finish() {
@@ -172,6 +175,78 @@ TEST(DecompressText, CarriesCodesLongerThanSixteenBits) {
   const ParsedStream parsed = ParseStream(stream);
   EXPECT_TRUE(parsed.ended);
   EXPECT_EQ(parsed.text, text);
+}
+
+// The code of the leaf in node 0, in stream order, and whether a walk along it meets no node
+// that must move (the decoder's quick walk then takes it to its end).
+std::vector<int> CodeOfNodeZero(const selfshow::CodeModel& model, bool& no_move) {
+  std::vector<int> code;
+  no_move = true;
+  for (unsigned node = 0; node != selfshow::kRoot; node = model.Parent(node)) {
+    code.insert(code.begin(), static_cast<int>(node & 1));
+    if (model.freq[node] == model.freq[node + 1]) no_move = false;
+  }
+  return code;
+}
+
+// A code that the end of the first block cuts: the window runs dry inside it, and the walk goes
+// on through the window's marker bit and the zeros behind it to some leaf, whose counts must go
+// back before the code is read across the blocks. Here that leaf is the one in node 0, the end
+// of the walk's way back up: the code of node 0 starts in the block's last bits up to its last
+// 1, so the marker and the zeros lead exactly there.
+TEST(DecompressText, TakesBackAWalkThatRanDryIntoNodeZero) {
+  constexpr size_t kBlockBits = 8u * selfshow::kBlockSize;
+  HandStream hand;
+  std::string text;
+  // Every symbol but 0 once: symbol 0 is then the one leaf of count 1 and stays in node 0.
+  for (int s = 1; s < 256; ++s) {
+    hand.Symbol(s);
+    text.push_back(static_cast<char>(s));
+  }
+  for (int length = 3; length <= 67; ++length) {
+    hand.Match(length, 0);
+    text.append(static_cast<size_t>(length), text.back());
+  }
+  // Letters up to near the block's end, then the one match (its symbol and its position's code
+  // chosen) after which node 0's code starts where its last 1 is the block's first bit.
+  bool placed = false;
+  for (int filler = 0; !placed && hand.bits < kBlockBits - 40; ++filler) {
+    const char letter = static_cast<char>('a' + filler % 26);
+    hand.Symbol(letter);
+    text.push_back(letter);
+    if (hand.bits < kBlockBits - 150) continue;
+    for (int length = 3; !placed && length <= 67; ++length) {
+      for (unsigned d = 0; !placed && d < 4095; d += 64) {
+        selfshow::CodeModel after = hand.model;
+        const size_t end = hand.bits + static_cast<size_t>(selfshow::CodeLength(after, length + 253)) +
+                           selfshow::kPositionCode[d >> 6].length + 6u;
+        selfshow::UpdateModel(after, length + 253);
+        bool no_move = false;
+        const std::vector<int> code = CodeOfNodeZero(after, no_move);
+        const auto last_one = static_cast<size_t>(std::find(code.rbegin(), code.rend(), 1).base() - code.begin() - 1);
+        if (!no_move || end + last_one != kBlockBits) continue;
+        hand.Match(length, d);
+        for (int k = 0; k < length; ++k) text.push_back(text[text.size() - d - 1]);
+        placed = true;
+      }
+    }
+  }
+  ASSERT_TRUE(placed) << "no way found to put node 0's code across the block's end";
+  ASSERT_EQ(hand.model.son[0], selfshow::kNodeCount) << "symbol 0 in node 0";
+  hand.Symbol(0);
+  text.push_back('\0');
+  for (const char c : std::string("and on after it")) {
+    hand.Symbol(static_cast<unsigned char>(c));
+    text.push_back(c);
+  }
+  const std::string stream = hand.Finish();
+  ASSERT_TRUE(ParseStream(stream).text == text);
+  uint16_t result = 1;
+  const std::string decoded = Decompress(stream, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(decoded.size(), text.size());
+  const size_t same = static_cast<size_t>(std::mismatch(decoded.begin(), decoded.end(), text.begin(), text.end()).first - decoded.begin());
+  EXPECT_EQ(same, text.size()) << "bytes decoded right before the first wrong one";
 }
 
 }  // namespace
