@@ -83,6 +83,14 @@ inline void AddInPlace(int& value, int n) {
 #endif
 }
 
+// The table as a base of its own: on the host the compiler would otherwise address it from the
+// counts, a fixed distance before it, and add that in a separate instruction on every level of
+// the walk, each of which waits for the load before it. Emits nothing.
+inline const uint16_t* SeparateBase(const uint16_t* table) {
+  asm("" : "+r"(table));
+  return table;
+}
+
 // A copy of a few bytes known at compile time, as loads and stores in place: the DOS build is
 // freestanding, where a plain memcpy stays a call.
 template <size_t n>
@@ -349,7 +357,9 @@ inline uint32_t DecodeSymbol(DecoderState& st, BitWindow& bits) {
   selfshow::CodeModel& model = st.model;
   if (model.freq[selfshow::kRoot] != selfshow::kMaxCount) [[likely]] {
     // One register serves the walk: the node reached, then its first child; where the window
-    // ran dry the leaf comes back from the leaf table.
+    // ran dry the leaf comes back from the leaf table. On the host the walk reads the first
+    // children through a base of their own; for a 386, GCC's code is best from the model's.
+    [[maybe_unused]] const uint16_t* const son = SeparateBase(model.son);
     unsigned node = model.son[selfshow::kRoot];
     CountOne(model.freq[selfshow::kRoot]);
     do {
@@ -360,7 +370,11 @@ inline uint32_t DecodeSymbol(DecoderState& st, BitWindow& bits) {
         return decoded;
       }
       CountOne(model.freq[node]);
-      node = model.son[node];
+      if constexpr (kWindowBits == 64) {
+        node = son[node];
+      } else {
+        node = model.son[node];
+      }
     } while (node < kNodeCount);
     const unsigned symbol = node - kNodeCount;
     if (bits != 0) [[likely]] return symbol;
@@ -467,7 +481,18 @@ inline void CopyRun(uint8_t* to, const uint8_t* source, unsigned distance, int r
 // Copies a match to the ring at `out`, the caller's copy of st.out_pos, and moves it on.
 inline uint16_t CopyMatch(DecoderState& st, unsigned& out, int length, unsigned distance) {
   const unsigned end = out + static_cast<unsigned>(length);
-  if (end <= kOutputRingSize) {
+  if constexpr (kWindowBits == 64) {
+    // On the host the source is picked without a branch: whether it lies before the target or,
+    // from the last round, behind it goes with the distance, either about as often, and a
+    // branch on it would be mispredicted on many matches.
+    const bool before = distance <= out;
+    const unsigned from = out - distance + (before ? 0u : kOutputRingSize);
+    if ((end <= kOutputRingSize) & (before | (st.handed_over & (end <= distance)))) [[likely]] {
+      CopyRun(st.ring + out, st.ring + from, distance, length);
+      out = end;
+      return 0;
+    }
+  } else if (end <= kOutputRingSize) {
     uint8_t* const to = st.ring + out;
     if (distance <= out) {
       // The source in the ring before the target.
