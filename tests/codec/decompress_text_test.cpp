@@ -190,10 +190,10 @@ std::vector<int> CodeOfNodeZero(const selfshow::CodeModel& model, bool& no_move)
 }
 
 // A code that the end of the first block cuts: the window runs dry inside it, and the walk goes
-// on through the window's marker bit and the zeros behind it to some leaf, whose counts must go
-// back before the code is read across the blocks. Here that leaf is the one in node 0, the end
-// of the walk's way back up: the code of node 0 starts in the block's last bits up to its last
-// 1, so the marker and the zeros lead exactly there.
+// on through the window's marker bit and the zeros behind it to some leaf; the counts that walk
+// added must go back before the code is read across the blocks. Here the leaf is node 0, whose
+// number is also the parent link that ends every climb at the root: node 0's own code is cut
+// just before its last 1, for which the marker stands, and the zeros after it.
 TEST(DecompressText, TakesBackAWalkThatRanDryIntoNodeZero) {
   constexpr size_t kBlockBits = 8u * selfshow::kBlockSize;
   HandStream hand;
@@ -207,8 +207,8 @@ TEST(DecompressText, TakesBackAWalkThatRanDryIntoNodeZero) {
     hand.Match(length, 0);
     text.append(static_cast<size_t>(length), text.back());
   }
-  // Letters up to near the block's end, then the one match (its symbol and its position's code
-  // chosen) after which node 0's code starts where its last 1 is the block's first bit.
+  // Letters up to near the block's end, then the one match (its length and its position's code
+  // chosen) after which node 0's code would have its last 1 as the next block's first bit.
   bool placed = false;
   for (int filler = 0; !placed && hand.bits < kBlockBits - 40; ++filler) {
     const char letter = static_cast<char>('a' + filler % 26);
@@ -223,7 +223,7 @@ TEST(DecompressText, TakesBackAWalkThatRanDryIntoNodeZero) {
         selfshow::UpdateModel(after, length + 253);
         bool no_move = false;
         const std::vector<int> code = CodeOfNodeZero(after, no_move);
-        const auto last_one = static_cast<size_t>(std::find(code.rbegin(), code.rend(), 1).base() - code.begin() - 1);
+        const auto last_one = static_cast<size_t>(std::find(code.rbegin(), code.rend(), 1).base() - code.begin()) - 1;
         if (!no_move || end + last_one != kBlockBits) continue;
         hand.Match(length, d);
         for (int k = 0; k < length; ++k) text.push_back(text[text.size() - d - 1]);
@@ -245,8 +245,8 @@ TEST(DecompressText, TakesBackAWalkThatRanDryIntoNodeZero) {
   const std::string decoded = Decompress(stream, &result);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(decoded.size(), text.size());
-  const size_t same = static_cast<size_t>(std::mismatch(decoded.begin(), decoded.end(), text.begin(), text.end()).first - decoded.begin());
-  EXPECT_EQ(same, text.size()) << "bytes decoded right before the first wrong one";
+  const auto wrong = std::mismatch(decoded.begin(), decoded.end(), text.begin(), text.end()).first;
+  EXPECT_EQ(static_cast<size_t>(wrong - decoded.begin()), text.size()) << "bytes decoded right before a wrong one";
 }
 
 }  // namespace
