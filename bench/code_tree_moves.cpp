@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench/stream_bits.hpp"
 #include "selfshow/compressor/compress_string.hpp"
 #include "selfshow/format/code_model.hpp"
 
@@ -215,16 +216,6 @@ unsigned MovesOfClimb(const CodeModel& before, int symbol) {
   return moves;
 }
 
-struct Bits {
-  const std::string& s;
-  size_t bit = 0;
-  int Get() {
-    const int b = (static_cast<uint8_t>(s[bit >> 3]) >> (bit & 7)) & 1;
-    ++bit;
-    return b;
-  }
-};
-
 void Report(const char* name, const char* part, const Stats& s) {
   const double n = s.moving ? double(s.moving) : 1.0;
   std::printf("%s, %s: %llu symbols, %llu rescales, %llu updates move a node (%.2f%%); of these %.1f%% "
@@ -270,14 +261,12 @@ int main(int argc, char** argv) {
     StartModel(model.m);
     CodeModel library;
     StartModel(library);
-    Bits bits{stream};
+    quirn::bench::StreamBits bits{stream};
     uint64_t produced = 0;
     for (;;) {
       Stats& st = produced < 65536 ? early : late;
       model.stats = &st;
-      unsigned node = library.son[kRoot];
-      while (node < kNodeCount) node = library.son[node + bits.Get()];
-      const int symbol = static_cast<int>(node - kNodeCount);
+      const int symbol = quirn::bench::TakeSymbol(library, bits);
       ++st.symbols;
       if (library.freq[kRoot] == kMaxCount) {
         ++st.rescales;
@@ -297,22 +286,7 @@ int main(int argc, char** argv) {
         ++produced;
         continue;
       }
-      unsigned high = 0;
-      unsigned code = 0;
-      for (int length = 1; length <= 8; ++length) {
-        code |= static_cast<unsigned>(bits.Get()) << (length - 1);
-        bool found = false;
-        for (unsigned h = 0; h < 64; ++h) {
-          if (kPositionCode[h].length == length && kPositionCode[h].code == code) {
-            high = h;
-            found = true;
-          }
-        }
-        if (found) break;
-      }
-      unsigned low = 0;
-      for (int k = 0; k < 6; ++k) low |= static_cast<unsigned>(bits.Get()) << k;
-      if (((high << 6) | low) == 4095) break;
+      if (quirn::bench::TakePosition(bits) == 4095) break;
       produced += static_cast<unsigned>(symbol - kMatchSymbolBias);
     }
     if (std::memcmp(&model.m, &library, sizeof library) != 0) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/stream_bits.hpp"
 #include "selfshow/compressor/compress_string.hpp"
 #include "selfshow/format/code_model.hpp"
 
@@ -66,16 +67,6 @@ struct CountingModel {
   }
 };
 
-struct Bits {
-  const std::string& s;
-  size_t bit = 0;
-  int Get() {
-    const int b = (static_cast<uint8_t>(s[bit >> 3]) >> (bit & 7)) & 1;
-    ++bit;
-    return b;
-  }
-};
-
 struct Span {
   uint64_t symbols = 0;
   uint64_t swaps = 0;
@@ -105,15 +96,13 @@ int main(int argc, char** argv) {
     StartModel(counting.model);
     CodeModel library;
     StartModel(library);
-    Bits bits{stream};
+    quirn::bench::StreamBits bits{stream};
     Span early, late;
     uint64_t produced = 0;
     for (;;) {
       Span& span = produced < 65536 ? early : late;
       const size_t start = bits.bit;
-      unsigned node = counting.model.son[kRoot];
-      while (node < kNodeCount) node = counting.model.son[node + bits.Get()];
-      const int symbol = static_cast<int>(node - kNodeCount);
+      const int symbol = quirn::bench::TakeSymbol(counting.model, bits);
       const uint64_t before = counting.swaps;
       uint64_t shallow_before[3];
       std::memcpy(shallow_before, counting.shallow, sizeof shallow_before);
@@ -128,22 +117,7 @@ int main(int argc, char** argv) {
         ++produced;
         continue;
       }
-      unsigned high = 0;
-      unsigned code = 0;
-      for (int length = 1; length <= 8; ++length) {
-        code |= static_cast<unsigned>(bits.Get()) << (length - 1);
-        bool found = false;
-        for (unsigned h = 0; h < 64; ++h) {
-          if (kPositionCode[h].length == length && kPositionCode[h].code == code) {
-            high = h;
-            found = true;
-          }
-        }
-        if (found) break;
-      }
-      unsigned low = 0;
-      for (int k = 0; k < 6; ++k) low |= static_cast<unsigned>(bits.Get()) << k;
-      if (((high << 6) | low) == 4095) break;
+      if (quirn::bench::TakePosition(bits) == 4095) break;
       produced += static_cast<unsigned>(symbol - kMatchSymbolBias);
     }
     if (std::memcmp(counting.model.son, library.son, sizeof library.son) != 0 ||

@@ -21,6 +21,20 @@ inline void Fill(uint8_t* out, uint32_t count, __m128i c) {
   for (uint32_t k = 0; k < count; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), c);
 }
 
+// The TABs of a run of `blanks` blanks from column `from` + 1 on, stored at `out` + `w`: one
+// for each stop the run reaches, the first one a blank when it is one column away; the store
+// of 16 TABs is cut back to their count by the next one. Returns the blanks left behind the
+// last stop, fewer than 8.
+inline uint32_t StoreStops(uint8_t* out, uint32_t& w, uint32_t from, uint32_t blanks, __m128i tab) {
+  const uint32_t d = TabDistance(static_cast<uint16_t>(from + 1));
+  const uint32_t stops = blanks >= d ? 1 + (blanks - d) / 8 : 0;
+  if (stops > 16) Fill(out + w, stops, tab);
+  else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), tab);
+  out[w] = d != 1 ? kTab : kBlank;
+  w += stops;
+  return blanks >= d ? (blanks - d) % 8 : blanks;
+}
+
 // Levels 0 to 2 in one pass over the window: 16 bytes at a time are looked at for the line end
 // and for runs of blanks and TABs, and stored to `out` ahead of the packed part, which later
 // stores and the runs overwrite; only the packed part is committed. A run is a TAB, or a blank
@@ -99,17 +113,8 @@ bool PackInOnePass(const TextReader& reader, const WindowLines& lines, const Win
     }
     if (i >= start.limit || col > lines.longest || w + (col - from) + 16 > free.size()) return false;
     uint32_t blanks = col - from;
-    if constexpr (kPack) {
-      // A TAB for each stop the run reaches, the first one a blank when it is one column away;
-      // the stores of 16 TABs and 16 blanks are cut back to their counts by the next ones.
-      const uint32_t d = TabDistance(static_cast<uint16_t>(from + 1));
-      const uint32_t stops = blanks >= d ? 1 + (blanks - d) / 8 : 0;
-      blanks = blanks >= d ? (blanks - d) % 8 : blanks;
-      if (stops > 16) Fill(out + w, stops, tab);
-      else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), tab);
-      out[w] = d != 1 ? kTab : kBlank;
-      w += stops;
-    }
+    // The store of 16 blanks is cut back to their count by the next one.
+    if constexpr (kPack) blanks = StoreStops(out, w, from, blanks, tab);
     Fill(out + w, blanks, blank);
     w += blanks;
   }
@@ -219,14 +224,7 @@ inline bool PackLineByBlocks(const uint8_t* s, uint32_t count, BlockMarks& m, co
     }
     if (i >= limit || col > lines.longest || w + (col - from) + 16 > free.size()) return false;
     // Packed as PackInOnePass packs a run; fewer than 8 blanks are left.
-    uint32_t blanks = col - from;
-    const uint32_t d = TabDistance(static_cast<uint16_t>(from + 1));
-    const uint32_t stops = blanks >= d ? 1 + (blanks - d) / 8 : 0;
-    blanks = blanks >= d ? (blanks - d) % 8 : blanks;
-    if (stops > 16) Fill(out + w, stops, tab);
-    else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), tab);
-    out[w] = d != 1 ? kTab : kBlank;
-    w += stops;
+    const uint32_t blanks = StoreStops(out, w, from, col - from, tab);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), blank);
     w += blanks;
     stored_from = i;
