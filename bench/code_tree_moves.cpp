@@ -8,12 +8,9 @@
 // Usage: code_tree_moves TEXT...
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "bench/stream_bits.hpp"
-#include "selfshow/compressor/compress_string.hpp"
 #include "selfshow/format/code_model.hpp"
 
 namespace {
@@ -252,9 +249,7 @@ void Report(const char* name, const char* part, const Stats& s) {
 
 int main(int argc, char** argv) {
   for (int a = 1; a < argc; ++a) {
-    std::ifstream in(argv[a], std::ios::binary);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    const std::string stream = CompressString(text).value_or("");
+    const std::string stream = quirn::bench::CompressedFile(argv[a]);
 
     Stats early, late;
     Model model;

@@ -4,11 +4,21 @@
 // a match's position through the fixed prefix code.
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "selfshow/compressor/compress_string.hpp"
 #include "selfshow/format/code_model.hpp"
 
 namespace quirn::bench {
+
+// The stream the compressor makes of the file at `path` (empty when it cannot).
+inline std::string CompressedFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  return selfshow::CompressString(text).value_or("");
+}
 
 struct StreamBits {
   const std::string& s;
